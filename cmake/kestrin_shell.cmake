@@ -1,0 +1,31 @@
+# kestrin_add_shell(<target> SITE <frontendDist> [OVERRIDE <merge-patch.json>] [SEAMS <object lib>]
+#                   [OUTPUT_NAME <name>])
+# A shell binary: the process entry, a generated application context for the given site (and
+# configuration patch), the shell library and one set of build-time seams.
+function(kestrin_add_shell target)
+  cmake_parse_arguments(arg "" "SITE;OVERRIDE;SEAMS;OUTPUT_NAME" "" ${ARGN})
+  if(NOT arg_SEAMS)
+    set(arg_SEAMS kestrin_seams_product)
+  endif()
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}_context.cpp)
+  set(gen_args --config ${PROJECT_SOURCE_DIR}/config/kestrin.json --root ${PROJECT_SOURCE_DIR}
+               --frontend-dist "${arg_SITE}" --out ${generated})
+  set(gen_deps ${PROJECT_SOURCE_DIR}/tools/gen_context.py ${PROJECT_SOURCE_DIR}/tools/access_resolve.py
+               ${PROJECT_SOURCE_DIR}/icons/32x32.png)
+  if(arg_OVERRIDE)
+    list(APPEND gen_args --override ${arg_OVERRIDE})
+    list(APPEND gen_deps ${arg_OVERRIDE})
+  endif()
+  file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/config/*.json
+       ${PROJECT_SOURCE_DIR}/src/framework/permissions/*.json)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen_context.py ${gen_args}
+    DEPENDS ${gen_deps} ${config_files}
+    COMMENT "Generating the application context of ${target}")
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${generated} $<TARGET_OBJECTS:${arg_SEAMS}>)
+  target_link_libraries(${target} PRIVATE kestrin_shell)
+  if(arg_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
+  endif()
+endfunction()

@@ -1,0 +1,81 @@
+// The application's own record on Linux: GTK objects, registered services and hooks, windows by
+// label, page listeners. Main-thread only, except where a member says otherwise.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/app.hpp"
+#include "framework/gtk/gobject.hpp"
+
+namespace kestrin::framework {
+
+struct EventListener {
+  std::uint64_t id = 0;
+  std::string event;
+  std::string webview_label;  // the page that listens
+  std::optional<std::string> target;  // only events sent to this label (or to all) reach it
+  std::uint64_t handler = 0;          // the page's callback id
+};
+
+struct WindowRecord {
+  std::string label;
+  GtkWindow* window = nullptr;   // owned by GTK's toplevel list; windows live for the run
+  WebKitWebView* web_view = nullptr;
+  GtkWidget* menu_bar = nullptr;
+  DownloadHook download_hook;    // empty: downloads are cancelled
+  bool focusable = true;
+  bool sticky = false;
+  bool keep_above = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool maximized = false;
+};
+
+struct AppState {
+  Builder builder;               // context, services and hooks as registered
+  std::optional<url::Url> site;  // the front-end URL, the base of window addresses
+  std::string bridge_key;        // this run's key, from the OS CSPRNG
+  std::thread::id main_thread;
+  GtkApplication* application = nullptr;
+  gtk::GObjectPtr<WebKitWebContext> web_context;
+  bool ready = false;
+
+  // Windows by label; the map is written on the main thread only, the label set is what other
+  // threads may consult.
+  std::map<std::string, std::unique_ptr<WindowRecord>> windows;
+  mutable std::mutex labels_mutex;
+  std::set<std::string> labels;
+
+  std::vector<EventListener> listeners;
+  std::uint64_t next_listener_id = 1;
+
+  RunEventCallback on_run_event;
+  std::atomic<bool> loop_gone{false};
+};
+
+// The record behind a handle, or null.
+inline AppState* state_of(const AppHandle& app) { return app.state.get(); }
+
+// Internal helpers shared by the Linux implementation files.
+WindowRecord* find_record(AppState& state, std::string_view label);
+Result<Window> attach_window(const AppHandle& app, std::unique_ptr<WindowRecord> record);
+void install_standard_menu(const AppHandle& app, WindowRecord& record);
+void setup_web_view(const AppHandle& app, WindowRecord& record);
+void handle_page_message(const AppHandle& app, WindowRecord& record, const std::string& body,
+                         JSCContext* js, WebKitScriptMessageReply* reply);
+void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
+                   std::optional<std::string_view> target);
+void fail_start(const std::string& message);  // writes the message, exits with 101
+
+}  // namespace kestrin::framework

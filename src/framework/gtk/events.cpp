@@ -1,0 +1,123 @@
+// Events to pages: listeners registered through the event group, delivered by evaluating the
+// page's callback in its web view on the main thread.
+#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/builtin_groups.hpp"
+
+namespace kestrin::framework {
+namespace {
+
+void evaluate(WebKitWebView* view, const std::string& script) {
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+Result<void> deliver_anywhere(const AppHandle& app, std::string event, nlohmann::json payload,
+                              std::optional<std::string> target) {
+  if (!app.state) return fail("no application");
+  if (on_main_thread()) {
+    deliver_event(*app.state, event, payload, target);
+    return success();
+  }
+  return post(app, [app, event = std::move(event), payload = std::move(payload), target = std::move(target)] {
+    deliver_event(*app.state, event, payload, target);
+  });
+}
+
+Result<std::optional<std::string>> target_label(const nlohmann::json& target) {
+  if (target.is_null()) return std::optional<std::string>{};
+  if (target.is_string()) return std::optional<std::string>{target.get<std::string>()};
+  if (!target.is_object() || !target.contains("kind") || !target["kind"].is_string())
+    return fail("invalid target: expected {kind, label}");
+  std::string kind = target["kind"].get<std::string>();
+  if (kind == "Any") return std::optional<std::string>{};
+  if (!target.contains("label") || !target["label"].is_string()) return fail("invalid target: missing label");
+  return std::optional<std::string>{target["label"].get<std::string>()};
+}
+
+CommandResult listen(CommandCall& call) {
+  const auto& args = call.args;
+  if (!args.contains("event") || !args["event"].is_string()) return fail("invalid args: event must be a string");
+  if (!args.contains("handler") || !args["handler"].is_number_unsigned())
+    return fail("invalid args: handler must be a callback id");
+  auto target = target_label(args.value("target", nlohmann::json()));
+  if (!target) return fail(target.error());
+  AppState& state = *call.app.state;
+  EventListener listener;
+  listener.id = state.next_listener_id++;
+  listener.event = args["event"].get<std::string>();
+  listener.webview_label = call.webview_label;
+  listener.target = *target;
+  listener.handler = args["handler"].get<std::uint64_t>();
+  state.listeners.push_back(listener);
+  return nlohmann::json(listener.id);
+}
+
+CommandResult unlisten(CommandCall& call) {
+  const auto& args = call.args;
+  if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())
+    return fail("invalid args: eventId must be a number");
+  auto id = args["eventId"].get<std::uint64_t>();
+  std::erase_if(call.app.state->listeners, [&](const EventListener& l) {
+    return l.id == id && l.webview_label == call.webview_label;
+  });
+  return nlohmann::json(nullptr);
+}
+
+CommandResult emit_command(CommandCall& call) {
+  if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
+  deliver_event(*call.app.state, call.args["event"].get<std::string>(), call.args.value("payload", nlohmann::json()),
+                std::nullopt);
+  return nlohmann::json(nullptr);
+}
+
+CommandResult emit_to_command(CommandCall& call) {
+  if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
+  auto target = target_label(call.args.value("target", nlohmann::json()));
+  if (!target) return fail(target.error());
+  deliver_event(*call.app.state, call.args["event"].get<std::string>(), call.args.value("payload", nlohmann::json()),
+                *target);
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
+                   std::optional<std::string_view> target) {
+  for (const EventListener& listener : state.listeners) {
+    if (listener.event != event) continue;
+    if (target) {
+      // Sent to one label: the pages of that window, and listeners that asked for that label.
+      bool reaches = listener.target ? *listener.target == *target : listener.webview_label == *target;
+      if (!reaches) continue;
+    } else if (listener.target) {
+      continue;
+    }
+    WindowRecord* record = find_record(state, listener.webview_label);
+    if (!record) continue;
+    nlohmann::json data = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
+    evaluate(record->web_view,
+             "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallback(" +
+                 std::to_string(listener.handler) + "," +
+                 data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+  }
+}
+
+Result<void> emit_to(const AppHandle& app, std::string_view target, std::string_view event,
+                     const nlohmann::json& payload) {
+  return deliver_anywhere(app, std::string(event), payload, std::string(target));
+}
+
+Result<void> emit(const AppHandle& app, std::string_view event, const nlohmann::json& payload) {
+  return deliver_anywhere(app, std::string(event), payload, std::nullopt);
+}
+
+Service event_group() {
+  Service group;
+  group.name = "event";
+  group.commands["listen"] = listen;
+  group.commands["unlisten"] = unlisten;
+  group.commands["emit"] = emit_command;
+  group.commands["emit_to"] = emit_to_command;
+  return group;
+}
+
+}  // namespace kestrin::framework

@@ -1,0 +1,122 @@
+// The standard menu: on Linux a menu bar in the main window with the items the platform has.
+#include "framework/gtk/app_state.hpp"
+
+namespace kestrin::framework {
+namespace {
+
+struct MenuContext {
+  AppHandle app;
+  WindowRecord* record;
+};
+
+using Action = void (*)(MenuContext&);
+
+GtkWidget* add_item(GtkWidget* menu, const char* text, Action action, MenuContext* ctx,
+                    GtkAccelGroup* accel = nullptr, guint key = 0, GdkModifierType mods = GdkModifierType(0)) {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(text);
+  g_object_set_data(G_OBJECT(item), "kestrin-action", reinterpret_cast<gpointer>(action));
+  g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
+                     auto act = reinterpret_cast<Action>(g_object_get_data(G_OBJECT(self), "kestrin-action"));
+                     act(*static_cast<MenuContext*>(data));
+                   }),
+                   ctx);
+  if (accel && key) gtk_widget_add_accelerator(item, "activate", accel, key, mods, GTK_ACCEL_VISIBLE);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  return item;
+}
+
+void add_separator(GtkWidget* menu) { gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new()); }
+
+GtkWidget* add_menu(GtkWidget* bar, const char* title) {
+  GtkWidget* top = gtk_menu_item_new_with_mnemonic(title);
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+  return menu;
+}
+
+void editing(MenuContext& ctx, const char* command) {
+  webkit_web_view_execute_editing_command(ctx.record->web_view, command);
+}
+
+// A close request, exactly as the title bar's close button sends it.
+void request_close(MenuContext& ctx) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(ctx.record->window));
+  if (!gdk_window) return;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
+  event->any.send_event = TRUE;
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+void about(MenuContext& ctx) {
+  const Context& context = framework::context(ctx.app);
+  GtkWidget* dialog = gtk_about_dialog_new();
+  gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), context.product_name.c_str());
+  gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), context.version.c_str());
+  if (!context.package.description.empty())
+    gtk_about_dialog_set_comments(GTK_ABOUT_DIALOG(dialog), context.package.description.c_str());
+  if (GList* icons = gtk_window_get_icon_list(ctx.record->window)) {
+    gtk_about_dialog_set_logo(GTK_ABOUT_DIALOG(dialog), GDK_PIXBUF(icons->data));
+    g_list_free(icons);
+  }
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), ctx.record->window);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
+}  // namespace
+
+void install_standard_menu(const AppHandle& app, WindowRecord& record) {
+  // Only the main window carries the menu bar; on macOS it is the system's.
+  if (record.label != "main") return;
+  auto* ctx = new MenuContext{app, &record};  // lives as long as the window: for the run
+  GtkAccelGroup* accel = gtk_accel_group_new();
+  gtk_window_add_accel_group(record.window, accel);
+  GtkWidget* bar = gtk_menu_bar_new();
+
+  GtkWidget* app_menu = add_menu(bar, framework::context(app).product_name.c_str());
+  add_item(app_menu, "_About", about, ctx);
+  add_separator(app_menu);
+  add_item(app_menu, "_Hide", [](MenuContext& c) {
+    for (auto& [label, other] : c.app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
+  }, ctx, accel, GDK_KEY_h, GDK_CONTROL_MASK);
+  add_separator(app_menu);
+  add_item(app_menu, "_Quit", [](MenuContext& c) { g_application_quit(G_APPLICATION(c.app.state->application)); },
+           ctx, accel, GDK_KEY_q, GDK_CONTROL_MASK);
+
+  GtkWidget* file = add_menu(bar, "_File");
+  add_item(file, "_Close Window", request_close, ctx, accel, GDK_KEY_w, GDK_CONTROL_MASK);
+
+  GtkWidget* edit = add_menu(bar, "_Edit");
+  add_item(edit, "_Undo", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_UNDO); }, ctx);
+  add_item(edit, "_Redo", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_REDO); }, ctx);
+  add_separator(edit);
+  add_item(edit, "Cu_t", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_CUT); }, ctx);
+  add_item(edit, "_Copy", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_COPY); }, ctx);
+  add_item(edit, "_Paste", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_PASTE); }, ctx);
+  add_item(edit, "Select _All", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_SELECT_ALL); }, ctx);
+
+  GtkWidget* view = add_menu(bar, "_View");
+  add_item(view, "_Full Screen", [](MenuContext& c) {
+    if (c.record->fullscreen) gtk_window_unfullscreen(c.record->window);
+    else gtk_window_fullscreen(c.record->window);
+  }, ctx, accel, GDK_KEY_F11, GdkModifierType(0));
+
+  GtkWidget* window = add_menu(bar, "_Window");
+  add_item(window, "Mi_nimize", [](MenuContext& c) { gtk_window_iconify(c.record->window); }, ctx, accel, GDK_KEY_m,
+           GDK_CONTROL_MASK);
+  add_item(window, "_Maximize", [](MenuContext& c) {
+    if (c.record->maximized) gtk_window_unmaximize(c.record->window);
+    else gtk_window_maximize(c.record->window);
+  }, ctx);
+  add_separator(window);
+  add_item(window, "_Close Window", request_close, ctx);
+
+  add_menu(bar, "_Help");
+  g_object_unref(accel);
+  record.menu_bar = bar;
+}
+
+}  // namespace kestrin::framework

@@ -1,0 +1,22 @@
+// The product's definitions of the build-time seams.
+#include <gio/gio.h>
+
+#include "framework/gtk/gobject.hpp"
+#include "framework/opener.hpp"
+#include "framework/seams.hpp"
+
+namespace kestrin::framework {
+
+bool mock_capture_devices() { return false; }
+
+// GIO hands the address to the desktop's default handler; no shell or command line is built
+// from it.
+Result<void> open_with_default_handler(const std::string& address) {
+  gtk::ErrorSlot error;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, error.out())) {
+    return fail(std::string("failed to open ") + address + ": " + error.message());
+  }
+  return success();
+}
+
+}  // namespace kestrin::framework

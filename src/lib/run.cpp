@@ -1,0 +1,94 @@
+#include "lib/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "framework/app.hpp"
+#include "framework/global_shortcut.hpp"
+#include "framework/opener.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/main_window.hpp"
+#include "lib/oauth_service.hpp"
+#include "lib/own_page.hpp"
+#include "lib/quick_panel.hpp"
+#include "lib/setup.hpp"
+
+namespace kestrin {
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+// The configuration is built on its own thread with a large stack, and the main thread waits.
+framework::Context build_context() {
+  struct Job {
+    std::optional<Result<framework::Context>> result;
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, context_stack_size);
+  pthread_t thread;
+  int status = pthread_create(
+      &thread, &attributes,
+      +[](void* data) -> void* {
+        static_cast<Job*>(data)->result.emplace(framework::make_context());
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (status != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(status));
+  pthread_join(thread, nullptr);
+  if (!job.result || !job.result->ok()) {
+    stop("failed to create the generated application context" +
+         (job.result ? ": " + job.result->error() : std::string()));
+  }
+  return std::move(*job.result).value();
+}
+
+}  // namespace
+
+void stop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+void run() {
+  framework::Context context = build_context();
+
+  if (context.frontend.kind != framework::FrontendKind::url) {
+    stop("the front-end location (frontendDist) in the configuration must be the site's address, a URL");
+  }
+  auto parsed = url::parse(context.frontend.url);
+  if (!parsed) {
+    stop("the front-end location (frontendDist) in the configuration must be the site's address, a URL: " +
+         std::string(parsed.error().text()));
+  }
+  const url::Url site_for_navigation = parsed.value();
+  const url::Url site_for_downloads = parsed.value();
+  const url::Url site_for_setup = parsed.value();
+
+  framework::Builder builder;
+  builder.context = std::move(context);
+  builder.services.push_back(oauth_service());
+  builder.services.push_back(framework::opener_service(true));
+  builder.services.push_back(framework::global_shortcut_service(shortcut_handler));
+  builder.command_handler = dispatch;
+  builder.window_event_hook = on_window_event;
+  framework::Service navigation;
+  navigation.name = "navigation";
+  navigation.navigation = navigation_guard(site_for_navigation);
+  builder.services.push_back(std::move(navigation));
+  builder.setup = [site_for_downloads, site_for_setup](const framework::AppHandle& app) {
+    return setup(app, site_for_downloads, site_for_setup);
+  };
+
+  auto app = framework::build(std::move(builder));
+  if (!app) stop("failed to build the application: " + app.error());
+  framework::run(*app, on_run_event);
+}
+
+}  // namespace kestrin

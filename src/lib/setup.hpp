@@ -1,0 +1,15 @@
+// The setup step, run once on the main thread when the event loop is ready.
+#pragma once
+
+#include "framework/app.hpp"
+
+namespace kestrin {
+
+// Main window with its download hook, then the quick panel, then the Fn-key listener.
+Result<void> setup(const framework::AppHandle& app, const url::Url& site_for_downloads,
+                   const url::Url& site_for_quick);
+
+// The first definition labelled exactly "main", or none.
+const framework::WindowDefinition* find_main_definition(const std::vector<framework::WindowDefinition>& windows);
+
+}  // namespace kestrin
