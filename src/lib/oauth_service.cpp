@@ -1,6 +1,7 @@
 #include "lib/oauth_service.hpp"
 
 #include "oauth/oauth.hpp"
+#include "oauth/settings.hpp"
 
 namespace kestrin {
 namespace {
@@ -21,11 +22,9 @@ framework::CommandResult start(framework::CommandCall& call) {
 }
 
 framework::CommandResult cancel(framework::CommandCall& call) {
-  if (!call.args.contains("port") || !call.args["port"].is_number_unsigned() ||
-      call.args["port"].get<std::uint64_t>() > 65535) {
-    return fail("invalid args: port must be a port number");
-  }
-  Result<void> done = oauth::cancel(static_cast<std::uint16_t>(call.args["port"].get<std::uint64_t>()));
+  auto port = oauth::read_port(call.args.contains("port") ? call.args["port"] : nlohmann::json());
+  if (!port) return fail(port.error());
+  Result<void> done = oauth::cancel(*port);
   if (!done) return fail(done.error());
   return nlohmann::json(nullptr);
 }
