@@ -1,10 +1,11 @@
 #include "framework/gtk/x11_key_translation.hpp"
 
+#include <string>
+
+// X headers last: their macros (None, Bool, Status) clash with names in the ones above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-
-#include <string>
 
 namespace kestrin::framework::x11 {
 namespace {
@@ -101,19 +102,32 @@ unsigned long keysym_for_code(std::string_view code) {
     unsigned long keysym;
   };
   static constexpr Named named[] = {
-      {"Space", XK_space},         {"Enter", XK_Return},
-      {"Tab", XK_Tab},             {"Escape", XK_Escape},
-      {"Backspace", XK_BackSpace}, {"Delete", XK_Delete},
-      {"Insert", XK_Insert},       {"Home", XK_Home},
-      {"End", XK_End},             {"PageUp", XK_Prior},
-      {"PageDown", XK_Next},       {"ArrowUp", XK_Up},
-      {"ArrowDown", XK_Down},      {"ArrowLeft", XK_Left},
-      {"ArrowRight", XK_Right},    {"Minus", XK_minus},
-      {"Equal", XK_equal},         {"BracketLeft", XK_bracketleft},
-      {"BracketRight", XK_bracketright}, {"Backslash", XK_backslash},
-      {"Semicolon", XK_semicolon}, {"Quote", XK_apostrophe},
-      {"Comma", XK_comma},         {"Period", XK_period},
-      {"Slash", XK_slash},         {"Backquote", XK_grave},
+      {"Space", XK_space},
+      {"Enter", XK_Return},
+      {"Tab", XK_Tab},
+      {"Escape", XK_Escape},
+      {"Backspace", XK_BackSpace},
+      {"Delete", XK_Delete},
+      {"Insert", XK_Insert},
+      {"Home", XK_Home},
+      {"End", XK_End},
+      {"PageUp", XK_Prior},
+      {"PageDown", XK_Next},
+      {"ArrowUp", XK_Up},
+      {"ArrowDown", XK_Down},
+      {"ArrowLeft", XK_Left},
+      {"ArrowRight", XK_Right},
+      {"Minus", XK_minus},
+      {"Equal", XK_equal},
+      {"BracketLeft", XK_bracketleft},
+      {"BracketRight", XK_bracketright},
+      {"Backslash", XK_backslash},
+      {"Semicolon", XK_semicolon},
+      {"Quote", XK_apostrophe},
+      {"Comma", XK_comma},
+      {"Period", XK_period},
+      {"Slash", XK_slash},
+      {"Backquote", XK_grave},
   };
   for (const Named& entry : named) {
     if (entry.code == code) return entry.keysym;

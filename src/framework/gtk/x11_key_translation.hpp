@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/global_shortcut.hpp"
 #include "framework/key_monitor.hpp"
 
 namespace kestrin::framework::x11 {
@@ -26,9 +27,9 @@ struct ModifierMasks {
 struct KeyTranslator {
   unsigned long fn_keysym = 0;
   ModifierMasks masks;
-  unsigned state = 0;            // effective X modifiers, from the latest XKB state
-  bool fn_down = false;          // the Fn-role key, which XKB knows nothing of
-  std::uint64_t reported = 0;    // the flags last reported, so that only changes are
+  unsigned state = 0;          // effective X modifiers, from the latest XKB state
+  bool fn_down = false;        // the Fn-role key, which XKB knows nothing of
+  std::uint64_t reported = 0;  // the flags last reported, so that only changes are
 };
 
 // The flag word for the translator's current state.

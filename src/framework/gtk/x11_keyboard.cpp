@@ -1,9 +1,10 @@
 // What the keyboard map says: where Alt, Super and Num Lock sit, and the build's Fn-role key.
+#include "framework/gtk/x11_keys.hpp"
+
+// X headers last: their macros (None, Bool, Status) clash with names in the one above.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-
-#include "framework/gtk/x11_keys.hpp"
 
 #ifndef KESTRIN_FN_KEYSYM
 #define KESTRIN_FN_KEYSYM XK_Menu

@@ -1,0 +1,14 @@
+// monitor: creates the process's FnState and installs the global and local key monitors that
+// feed the detector, with the real tell and hold timer.
+// Threads: main thread only; once per process.
+#pragma once
+
+#include "framework/app.hpp"
+
+namespace kestrin::fn_key {
+
+// The monitors stay installed until the process ends. The local one hands every event back
+// unchanged, so keys typed into the shell's own windows still reach them.
+void monitor(const framework::AppHandle& app);
+
+}  // namespace kestrin::fn_key

@@ -1,0 +1,13 @@
+// Starting the detector's background threads (hold timers, the permission poll).
+// Threads: any.
+#pragma once
+
+#include <functional>
+
+namespace kestrin::fn_key {
+
+// Runs `body` on a new detached thread. A thread that cannot be started is fatal: writes
+// "failed to spawn thread" to standard error and ends the process with status 101.
+void spawn_detached(std::function<void()> body);
+
+}  // namespace kestrin::fn_key

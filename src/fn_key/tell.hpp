@@ -1,0 +1,16 @@
+// tell: shows the quick panel and sends one event, with a null payload, to its page.
+// Threads: any. Off the main thread both requests are queued to the event loop in order and
+// tell returns without waiting; it takes no lock of its own, so callers may hold FnState's.
+#pragma once
+
+#include <string_view>
+
+#include "framework/app.hpp"
+
+namespace kestrin::fn_key {
+
+// The event is emitted to the label "quick" even when no such window exists; failures to show
+// or to emit are dropped.
+void tell(const framework::AppHandle& app, std::string_view event);
+
+}  // namespace kestrin::fn_key

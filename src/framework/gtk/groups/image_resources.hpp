@@ -1,0 +1,45 @@
+// Images that pages hold as resources: 8-bit RGBA pixels made from bytes, from PNG or JPEG data,
+// or from an image file, kept in a table under resource ids that pages pass back. Needs
+// gdk-pixbuf only, no display. Main thread: the process's table has no lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/result.hpp"
+
+namespace kestrin::framework {
+
+struct Image {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel, no padding
+};
+
+// Resource ids start at 1 and are never reused within a run, so a stale id never names a newer
+// resource.
+struct ResourceTable {
+  std::map<std::uint64_t, Image> images;
+  std::uint64_t next_id = 1;
+};
+
+// The process's table, shared by the image and resources groups.
+ResourceTable& resource_table();
+
+std::uint64_t add_resource(ResourceTable& table, Image image);
+// null for an id the table does not hold
+const Image* find_image(const ResourceTable& table, std::uint64_t rid);
+// Frees the resource; an unknown id is the error "unknown resource id <rid>".
+Result<void> close_resource(ResourceTable& table, std::uint64_t rid);
+
+// Checks that `rgba` holds exactly width × height pixels.
+Result<Image> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint64_t width, std::uint64_t height);
+// PNG or JPEG data, told by its signature; other formats are refused rather than handed to
+// whichever loader the system happens to have.
+Result<Image> decode_image(std::span<const std::uint8_t> bytes);
+// A regular file holding a PNG or JPEG image.
+Result<Image> read_image_file(const std::string& path);
+
+}  // namespace kestrin::framework

@@ -1,0 +1,42 @@
+// A stand-in for the framework functions that tell, monitor and listen call, so the glue can be
+// tested without a display. It records every call in order and keeps the installed monitors.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/key_monitor.hpp"
+
+namespace kestrin::fn_key::testing {
+
+struct FakeFramework {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> calls;  // "show quick", "emit quick quick:tap null", ...
+  bool quick_exists = true;
+  bool show_fails = false;
+  bool trusted_with_prompt = true;
+  bool trusted = true;
+  std::uint64_t global_mask = 0, local_mask = 0;
+  std::function<void(const framework::KeyEvent&)> global_handler;
+  std::function<framework::KeyEvent(const framework::KeyEvent&)> local_handler;
+  std::deque<std::function<void()>> posted;
+
+  void record(std::string call);
+  void wait_for_calls(std::size_t n);
+  std::vector<std::string> take_calls();
+  std::function<void()> take_posted();  // waits for one
+  void reset();
+};
+
+// One per process and never destroyed: detached hold timers may still call into it after a
+// test has ended.
+FakeFramework& fake();
+
+}  // namespace kestrin::fn_key::testing

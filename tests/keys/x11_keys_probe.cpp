@@ -1,0 +1,176 @@
+// Observes key events and global shortcuts under a real X server and prints what it sees, one
+// line each, for run_x11_keys_test.py to compare:
+//   register <text> ok | register <text> error <message>     (the fixed registrations below)
+//   other <text> ok | other <text> error <code>                (grabs by a second X client)
+//   ready window=<xid>
+//   key <global|local> <type> 0x<flags>                        (the key-event monitors)
+//   shortcut <pressed|released> <modifiers> <code>             (the shortcut handler)
+//   window-key <keyval name>                                   (the probe's own window)
+//   active <0|1>                                               (its focus)
+//   mark <n>                                                   (after "mark <n>" on stdin)
+// The service and monitors only carry the application handle through, so an empty one serves.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/global_shortcut.hpp"
+#include "framework/key_monitor.hpp"
+
+// Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+namespace fw = kestrin::framework;
+
+namespace {
+
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string hex(std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+fw::Service* g_service = nullptr;
+
+fw::CommandResult call(const std::string& command, nlohmann::json args) {
+  fw::CommandCall call;
+  call.name = "plugin:global-shortcut|" + command;
+  call.command = command;
+  call.args = std::move(args);
+  return g_service->commands.at(command)(call);
+}
+
+void report(const std::string& what, const fw::CommandResult& result) {
+  say(what + (result ? " ok " + result.value().dump() : " error " + result.error()));
+}
+
+// Another X client's grab, on a connection of its own, with all four lock variants.
+int g_other_error = 0;
+int other_client_grab(Display* other, unsigned keysym, unsigned mask) {
+  g_other_error = 0;
+  auto* previous = XSetErrorHandler(+[](Display*, XErrorEvent* error) {
+    g_other_error = error->error_code;
+    return 0;
+  });
+  KeyCode keycode = XKeysymToKeycode(other, keysym);
+  for (unsigned locks :
+       {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)}) {
+    XGrabKey(other, keycode, mask | locks, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+  }
+  XSync(other, False);
+  XSetErrorHandler(previous);
+  return g_other_error;
+}
+
+void report_other(const std::string& text, int error) {
+  say("other " + text + (error == 0 ? " ok" : " error " + std::to_string(error)));
+}
+
+gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer) {
+  gchar* line = nullptr;
+  gsize length = 0;
+  GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+  if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  std::string text = line ? std::string(line, length) : std::string();
+  g_free(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.rfind("mark ", 0) == 0) {
+    // The driver ran xdotool to its end (its exit syncs), so everything it caused is on its
+    // way: one round trip brings it in, and a low-priority idle runs after it is handled.
+    XSync(gdk_x11_get_default_xdisplay(), False);
+    auto* mark = new std::string(text);
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer data) -> gboolean {
+          say(*static_cast<std::string*>(data));
+          return G_SOURCE_REMOVE;
+        },
+        mark, +[](gpointer data) { delete static_cast<std::string*>(data); });
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "x11_keys_probe: cannot open the display\n");
+    return 2;
+  }
+  fw::AppHandle app;
+
+  auto global = fw::add_global_monitor(app, fw::mask_key_down_and_flags, [](const fw::KeyEvent& e) {
+    say("key global " + std::to_string(e.type) + " " + hex(e.modifier_flags));
+  });
+  auto local = fw::add_local_monitor(app, fw::mask_key_down_and_flags, [](const fw::KeyEvent& e) {
+    say("key local " + std::to_string(e.type) + " " + hex(e.modifier_flags));
+    return e;
+  });
+  if (!global || !local) {
+    std::fprintf(stderr, "x11_keys_probe: %s\n", (!global ? global : local).error().c_str());
+    return 3;
+  }
+
+  static fw::Service service = fw::global_shortcut_service(
+      [](const fw::AppHandle&, const fw::Hotkey& hotkey, const fw::ShortcutEvent& event) {
+        bool id_ok = event.id == hotkey.id();
+        say(std::string("shortcut ") +
+            (event.state == fw::ShortcutState::pressed ? "pressed " : "released ") +
+            std::to_string(hotkey.modifiers) + " " + hotkey.code + (id_ok ? "" : " bad-id"));
+      });
+  g_service = &service;
+
+  std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), XCloseDisplay);
+  if (!other) return 4;
+  report_other("Control+Alt+K", other_client_grab(other.get(), 'k', ControlMask | Mod1Mask));
+
+  report("register Control+Shift+Space", call("register", {{"shortcut", "Control+Shift+Space"}}));
+  report("register ctrl+shift+space", call("register", {{"shortcut", "ctrl+shift+space"}}));
+  report("register Control+Alt+K", call("register", {{"shortcut", "Control+Alt+K"}}));
+  report("register Control+Shift+Nope", call("register", {{"shortcut", "Control+Shift+Nope"}}));
+  report("register_all Control+Shift+U,Control+Alt+K",
+         call("register_all", {{"shortcuts", {"Control+Shift+U", "Control+Alt+K"}}}));
+  report("is_registered Control+Shift+U", call("is_registered", {{"shortcut", "Control+Shift+U"}}));
+  report("register Control+Shift+J", call("register", {{"shortcut", "Control+Shift+J"}}));
+  report("unregister Control+Shift+J", call("unregister", {{"shortcut", "Control+Shift+J"}}));
+  report_other("Control+Shift+J", other_client_grab(other.get(), 'j', ControlMask | ShiftMask));
+  report("is_registered Control+Shift+Space",
+         call("is_registered", {{"shortcut", "Control+Shift+Space"}}));
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 120, 80);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  g_signal_connect(window, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer) -> gboolean {
+                     say(std::string("window-key ") + gdk_keyval_name(event->keyval));
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(
+      window, "notify::is-active", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) {
+        say(std::string("active ") + (gtk_window_is_active(GTK_WINDOW(object)) ? "1" : "0"));
+      }),
+      nullptr);
+  gtk_widget_show(window);
+  XSync(gdk_x11_get_default_xdisplay(), False);
+
+  std::unique_ptr<GIOChannel, void (*)(GIOChannel*)> input(g_io_channel_unix_new(0),
+                                                           g_io_channel_unref);
+  g_io_add_watch(input.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
+                 nullptr);
+  say("ready window=" + std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(window))));
+  gtk_main();
+  return 0;
+}
