@@ -103,6 +103,8 @@ class Process:
                 self.proc.wait(timeout=10)
         for t in self._threads:
             t.join(timeout=5)
+        for stream in (self.proc.stdout, self.proc.stderr):
+            stream.close()
 
 
 def free_display():
@@ -116,13 +118,27 @@ class Desktop:
     """Xvfb, optionally a window manager and a session bus, and an environment to run clients in."""
 
     def __init__(self, window_manager=True, session_bus=True, width=1920, height=1080):
+        # A server or window manager that does not come up is retried on a fresh display.
+        for attempt in range(3):
+            try:
+                self._start_all(window_manager, session_bus, width, height)
+                return
+            except AssertionError as failure:
+                details = [f"{p.argv[0]}: running={p.running()} {p.stderr()[-3:]}" for p in self._processes]
+                self.close()
+                if attempt == 2:
+                    raise AssertionError(f"{failure}: {details}")
+
+    def _start_all(self, window_manager, session_bus, width, height):
+        self.bus_pid = None
+        self.env = {}
         self.number = free_display()
         self.display = f":{self.number}"
         self.home = tempfile.mkdtemp(prefix="kestrin-e2e-home-")
         self._processes = []
         self.xvfb = self._start(["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
                                 env=dict(os.environ))
-        wait_until(lambda: Path(f"/tmp/.X11-unix/X{self.number}").exists(), what="Xvfb")
+        wait_until(lambda: Path(f"/tmp/.X11-unix/X{self.number}").exists(), timeout=10, what="Xvfb")
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
@@ -144,7 +160,8 @@ class Desktop:
             self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/kestrin-no-bus"
         if window_manager:
             self.wm = self._start(["openbox", "--sm-disable"], env=self.env)
-            wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), what="the window manager")
+            wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), timeout=10,
+                       what="the window manager")
 
     def _start(self, argv, env):
         p = Process(argv, env=env)
@@ -175,8 +192,11 @@ class Desktop:
                 os.kill(self.bus_pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
+            self.bus_pid = None
+        self._processes = []
         shutil.rmtree(self.home, ignore_errors=True)
-        shutil.rmtree(self.env["XDG_RUNTIME_DIR"], ignore_errors=True)
+        if self.env.get("XDG_RUNTIME_DIR"):
+            shutil.rmtree(self.env["XDG_RUNTIME_DIR"], ignore_errors=True)
 
     # --- windows -----------------------------------------------------------------------------
 
@@ -256,7 +276,10 @@ class Site:
                     self.send_header(k, v)
                 self.end_headers()
                 if self.command != "HEAD":
-                    self.wfile.write(body)
+                    try:
+                        self.wfile.write(body)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass
 
             def _record(self, body=b""):
                 with site._lock:

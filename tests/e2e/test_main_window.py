@@ -86,12 +86,12 @@ class MainWindow(ShellTest):
         self.site.wait_loaded("main")
         window = self.main_window()
         wait_until(lambda: self.desktop.active_window() == window, what="focus")
-        self.desktop.run(["xdotool", "key", "--window", str(window), "ctrl+w"])
+        self.desktop.run(["xdotool", "key", "ctrl+w"])
         wait_until(lambda: self.desktop.map_state(window) == "IsUnMapped", what="Close Window to hide")
         self.assertTrue(shell.running())
         self.site.run_in("main", "return await invoke('show_main')")
         wait_until(lambda: self.desktop.active_window() == window, what="focus")
-        self.desktop.run(["xdotool", "key", "--window", str(window), "ctrl+q"])
+        self.desktop.run(["xdotool", "key", "ctrl+q"])
         self.assertEqual(shell.wait(), 0)
 
 
