@@ -128,6 +128,8 @@ Result<Window> create_window(const AppHandle& app, const WindowDefinition& defin
   gtk_window_set_accept_focus(window, definition.focusable);
   gtk_window_set_focus_on_map(window, definition.focus && definition.focusable);
   if (definition.always_on_top) gtk_window_set_keep_above(window, TRUE);
+  record->keep_above = definition.always_on_top;
+  record->sticky = definition.visible_on_all_workspaces;
   if (definition.always_on_bottom) gtk_window_set_keep_below(window, TRUE);
   if (definition.visible_on_all_workspaces) gtk_window_stick(window);
   if (!definition.minimizable && !definition.maximizable) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);

@@ -38,7 +38,7 @@ CommandFn on_path(Fn fn) {
   };
 }
 
-std::optional<std::string> special(GUserDirectory which) {
+std::optional<std::string> user_directory(GUserDirectory which) {
   const char* path = g_get_user_special_dir(which);
   if (!path || !*path) return std::nullopt;
   return std::string(path);
@@ -60,15 +60,15 @@ std::optional<std::string> resource_directory() {
 
 paths::DirectoryBases platform_bases() {
   paths::DirectoryBases bases;
-  bases.audio = special(G_USER_DIRECTORY_MUSIC);
-  bases.document = special(G_USER_DIRECTORY_DOCUMENTS);
+  bases.audio = user_directory(G_USER_DIRECTORY_MUSIC);
+  bases.document = user_directory(G_USER_DIRECTORY_DOCUMENTS);
   // The Downloads folder is the one that downloads are written to.
   if (auto downloads = downloads_folder()) bases.download = downloads->string();
-  bases.picture = special(G_USER_DIRECTORY_PICTURES);
-  bases.public_share = special(G_USER_DIRECTORY_PUBLIC_SHARE);
-  bases.video = special(G_USER_DIRECTORY_VIDEOS);
-  bases.desktop = special(G_USER_DIRECTORY_DESKTOP);
-  bases.template_ = special(G_USER_DIRECTORY_TEMPLATES);
+  bases.picture = user_directory(G_USER_DIRECTORY_PICTURES);
+  bases.public_share = user_directory(G_USER_DIRECTORY_PUBLIC_SHARE);
+  bases.video = user_directory(G_USER_DIRECTORY_VIDEOS);
+  bases.desktop = user_directory(G_USER_DIRECTORY_DESKTOP);
+  bases.template_ = user_directory(G_USER_DIRECTORY_TEMPLATES);
   bases.cache = g_get_user_cache_dir();
   bases.config = g_get_user_config_dir();
   bases.data = g_get_user_data_dir();

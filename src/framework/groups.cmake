@@ -1,0 +1,5 @@
+# Sources of the built-in command groups that need no GTK (kestrin_framework takes them in; the
+# group tests build them on their own).
+set(KESTRIN_GROUP_PURE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/path_commands.cpp
+)
