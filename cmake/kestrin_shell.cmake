@@ -9,7 +9,7 @@ function(kestrin_add_shell target)
   endif()
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}_context.cpp)
   set(gen_args --config ${PROJECT_SOURCE_DIR}/config/kestrin.json --root ${PROJECT_SOURCE_DIR}
-               --frontend-dist "${arg_SITE}" --out ${generated})
+               --frontend-dist "${arg_SITE}" --out ${generated} --depfile ${generated}.d)
   set(gen_deps ${PROJECT_SOURCE_DIR}/tools/gen_context.py ${PROJECT_SOURCE_DIR}/tools/access_resolve.py
                ${PROJECT_SOURCE_DIR}/icons/32x32.png)
   if(arg_OVERRIDE)
@@ -18,10 +18,12 @@ function(kestrin_add_shell target)
   endif()
   file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/config/*.json
        ${PROJECT_SOURCE_DIR}/src/framework/permissions/*.json)
+  file(GLOB tool_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/*.py)
   add_custom_command(
     OUTPUT ${generated}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen_context.py ${gen_args}
-    DEPENDS ${gen_deps} ${config_files}
+    DEPENDS ${gen_deps} ${config_files} ${tool_files}
+    DEPFILE ${generated}.d
     COMMENT "Generating the application context of ${target}")
   add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${generated} $<TARGET_OBJECTS:${arg_SEAMS}>)
   target_link_libraries(${target} PRIVATE kestrin_shell)
