@@ -1,14 +1,17 @@
 # kestrin_add_shell(<target> SITE <frontendDist> [OVERRIDE <merge-patch.json>] [SEAMS <object lib>]
-#                   [OUTPUT_NAME <name>])
+#                   [CONFIG_DIR <dir holding kestrin.json and capabilities/>] [OUTPUT_NAME <name>])
 # A shell binary: the process entry, a generated application context for the given site (and
 # configuration patch), the shell library and one set of build-time seams.
 function(kestrin_add_shell target)
-  cmake_parse_arguments(arg "" "SITE;OVERRIDE;SEAMS;OUTPUT_NAME" "" ${ARGN})
+  cmake_parse_arguments(arg "" "SITE;OVERRIDE;SEAMS;OUTPUT_NAME;CONFIG_DIR" "" ${ARGN})
+  if(NOT arg_CONFIG_DIR)
+    set(arg_CONFIG_DIR ${PROJECT_SOURCE_DIR}/config)
+  endif()
   if(NOT arg_SEAMS)
     set(arg_SEAMS kestrin_seams_product)
   endif()
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}_context.cpp)
-  set(gen_args --config ${PROJECT_SOURCE_DIR}/config/kestrin.json --root ${PROJECT_SOURCE_DIR}
+  set(gen_args --config ${arg_CONFIG_DIR}/kestrin.json --root ${PROJECT_SOURCE_DIR}
                --frontend-dist "${arg_SITE}" --out ${generated} --depfile ${generated}.d)
   set(gen_deps ${PROJECT_SOURCE_DIR}/tools/gen_context.py ${PROJECT_SOURCE_DIR}/tools/access_resolve.py
                ${PROJECT_SOURCE_DIR}/icons/32x32.png)
@@ -16,7 +19,7 @@ function(kestrin_add_shell target)
     list(APPEND gen_args --override ${arg_OVERRIDE})
     list(APPEND gen_deps ${arg_OVERRIDE})
   endif()
-  file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/config/*.json
+  file(GLOB_RECURSE config_files CONFIGURE_DEPENDS ${arg_CONFIG_DIR}/*.json
        ${PROJECT_SOURCE_DIR}/src/framework/permissions/*.json)
   file(GLOB tool_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/*.py)
   add_custom_command(
