@@ -3,17 +3,11 @@
 #include "fn_key/listen.hpp"
 #include "framework/downloads_folder.hpp"
 #include "lib/download_hook.hpp"
+#include "lib/main_definition.hpp"
 #include "lib/quick_panel.hpp"
 #include "lib/run.hpp"
 
 namespace kestrin {
-
-const framework::WindowDefinition* find_main_definition(const std::vector<framework::WindowDefinition>& windows) {
-  for (const auto& definition : windows) {
-    if (definition.label == "main") return &definition;
-  }
-  return nullptr;
-}
 
 Result<void> setup(const framework::AppHandle& app, const url::Url& site_for_downloads,
                    const url::Url& site_for_quick) {

@@ -9,7 +9,4 @@ namespace kestrin {
 Result<void> setup(const framework::AppHandle& app, const url::Url& site_for_downloads,
                    const url::Url& site_for_quick);
 
-// The first definition labelled exactly "main", or none.
-const framework::WindowDefinition* find_main_definition(const std::vector<framework::WindowDefinition>& windows);
-
 }  // namespace kestrin

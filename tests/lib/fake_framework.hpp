@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/app.hpp"
+
+namespace kestrin::testing {
+
+struct FakeFramework {
+  std::set<std::string> windows;       // labels that exist
+  std::set<std::string> failing;       // operations that report an error
+  std::optional<framework::Monitor> monitor = framework::Monitor{0, 0, 1920, 1080, 1};
+  std::vector<std::string> calls;
+
+  void reset() { *this = FakeFramework{}; }
+};
+
+FakeFramework& fake();
+
+}  // namespace kestrin::testing

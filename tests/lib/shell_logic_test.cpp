@@ -1,0 +1,218 @@
+// The shell's own decisions: the page-command dispatcher, the main window's lifecycle, the quick
+// panel's creation, placement and shortcut handler, and finding the main definition.
+#include <gtest/gtest.h>
+
+#include "fake_framework.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/main_definition.hpp"
+#include "lib/main_window.hpp"
+#include "lib/quick_panel.hpp"
+
+namespace kestrin {
+namespace {
+
+using testing::fake;
+using Calls = std::vector<std::string>;
+
+class ShellLogic : public ::testing::Test {
+ protected:
+  void SetUp() override { fake().reset(); }
+  framework::AppHandle app;
+
+  std::optional<framework::CommandResult> call(const std::string& name) {
+    framework::CommandCall c;
+    c.app = app;
+    c.name = name;
+    c.command = name;
+    return dispatch(c);
+  }
+};
+
+TEST_F(ShellLogic, CommandsAnswerNullWhateverTheirWindowOperationsDid) {
+  struct Case {
+    const char* name;
+    std::set<std::string> windows;
+    std::set<std::string> failing;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"show_main", {"main", "quick"}, {}, {"find main", "unminimize main", "show main", "focus main"}},
+      // Each step is issued even when the one before it failed.
+      {"show_main", {"main"}, {"unminimize", "show"}, {"find main", "unminimize main", "show main", "focus main"}},
+      {"show_main", {}, {}, {"find main"}},
+      {"hide_quick", {"main", "quick"}, {}, {"find quick", "hide quick"}},
+      {"hide_quick", {"main", "quick"}, {"hide"}, {"find quick", "hide quick"}},
+      {"hide_quick", {"main"}, {}, {"find quick"}},
+  };
+  for (const Case& c : cases) {
+    fake().reset();
+    fake().windows = c.windows;
+    fake().failing = c.failing;
+    auto answer = call(c.name);
+    ASSERT_TRUE(answer.has_value()) << c.name;
+    ASSERT_TRUE(answer->ok()) << c.name;
+    EXPECT_TRUE(answer->value().is_null());
+    EXPECT_EQ(fake().calls, c.calls) << c.name;
+  }
+}
+
+TEST_F(ShellLogic, OtherNamesAreNotHandled) {
+  fake().windows = {"main", "quick"};
+  for (const char* name : {"Show_main", "show_main ", "SHOW_MAIN", "hide_Quick", "show", "", "plugin:app|name"}) {
+    EXPECT_FALSE(call(name).has_value()) << name;
+  }
+  EXPECT_EQ(fake().calls, Calls{});
+}
+
+TEST_F(ShellLogic, ShowMainTwiceIsShowMainOnce) {
+  fake().windows = {"main"};
+  show_main(app);
+  Calls once = fake().calls;
+  fake().calls.clear();
+  show_main(app);
+  EXPECT_EQ(fake().calls, once);
+}
+
+TEST_F(ShellLogic, OnlyTheMainWindowsCloseIsTurnedIntoAHide) {
+  struct Case {
+    const char* label;
+    framework::WindowEventKind kind;
+    bool prevented;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"main", framework::WindowEventKind::close_requested, true, {"hide main"}},
+      {"quick", framework::WindowEventKind::close_requested, false, {}},
+      {"Main", framework::WindowEventKind::close_requested, false, {}},
+      {"main", framework::WindowEventKind::focused, false, {}},
+      {"main", framework::WindowEventKind::resized, false, {}},
+  };
+  for (const Case& c : cases) {
+    fake().reset();
+    fake().windows = {"main", "quick", "Main"};
+    framework::WindowEvent event{c.kind};
+    on_window_event(framework::Window{app, c.label}, event);
+    EXPECT_EQ(event.close_prevented, c.prevented) << c.label;
+    EXPECT_EQ(fake().calls, c.calls) << c.label;
+  }
+  // A failed hide still cancels the close.
+  fake().reset();
+  fake().failing = {"hide"};
+  framework::WindowEvent event{framework::WindowEventKind::close_requested};
+  on_window_event(framework::Window{app, "main"}, event);
+  EXPECT_TRUE(event.close_prevented);
+}
+
+TEST_F(ShellLogic, ReopenBringsTheMainWindowForwardWhateverIsVisible) {
+  for (bool visible : {false, true}) {
+    fake().reset();
+    fake().windows = {"main"};
+    on_run_event(app, framework::RunEvent{framework::RunEventKind::reopen, visible});
+    EXPECT_EQ(fake().calls, (Calls{"find main", "unminimize main", "show main", "focus main"}));
+  }
+  for (auto kind : {framework::RunEventKind::ready, framework::RunEventKind::exit_requested,
+                    framework::RunEventKind::exit, framework::RunEventKind::other}) {
+    fake().reset();
+    fake().windows = {"main"};
+    on_run_event(app, framework::RunEvent{kind, false});
+    EXPECT_EQ(fake().calls, Calls{});
+  }
+}
+
+TEST_F(ShellLogic, TheFirstDefinitionLabelledExactlyMainCounts) {
+  auto definition = [](const char* label, const char* title) {
+    framework::WindowDefinition d;
+    d.label = label;
+    d.title = title;
+    return d;
+  };
+  std::vector<framework::WindowDefinition> windows{definition("Main", "a"), definition("main ", "b"),
+                                                   definition("main", "first"), definition("main", "second")};
+  ASSERT_NE(find_main_definition(windows), nullptr);
+  EXPECT_EQ(find_main_definition(windows)->title, "first");
+  windows.erase(windows.begin() + 2, windows.end());
+  EXPECT_EQ(find_main_definition(windows), nullptr);
+  EXPECT_EQ(find_main_definition({}), nullptr);
+}
+
+TEST_F(ShellLogic, PanelPlacement) {
+  struct Case {
+    double width, scale, x, y;
+  };
+  for (const Case& c : {Case{2880, 2, 510, 40}, Case{1920, 1, 750, 40}, Case{3840, 2, 750, 40},
+                        Case{800, 2, -10, 40}, Case{300, 1, -60, 40}}) {
+    auto [x, y] = quick_panel_position(c.width, c.scale);
+    EXPECT_DOUBLE_EQ(x, c.x) << c.width << "@" << c.scale;
+    EXPECT_DOUBLE_EQ(y, c.y);
+  }
+}
+
+TEST_F(ShellLogic, PanelCreation) {
+  auto site = url::parse("https://app.kestrin.corvanta.health/");
+  ASSERT_TRUE(site.ok());
+  ASSERT_TRUE(create_quick_panel(app, site.value()).ok());
+  EXPECT_EQ(fake().calls, (Calls{"create quick https://app.kestrin.corvanta.health/quick", "move quick 750 40"}));
+
+  // No primary monitor: created, not moved, no failure.
+  fake().reset();
+  fake().monitor.reset();
+  ASSERT_TRUE(create_quick_panel(app, site.value()).ok());
+  EXPECT_EQ(fake().calls, (Calls{"create quick https://app.kestrin.corvanta.health/quick"}));
+
+  for (const char* failing : {"create", "monitor", "move"}) {
+    fake().reset();
+    fake().failing = {failing};
+    EXPECT_FALSE(create_quick_panel(app, site.value()).ok()) << failing;
+  }
+}
+
+TEST_F(ShellLogic, QuickResolvesAgainstTheSiteAddress) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://h.example/", "https://h.example/quick"},
+      {"https://h.example/app/", "https://h.example/app/quick"},
+      {"https://h.example/app/start", "https://h.example/app/quick"},
+      {"https://h.example/app/start?x=1#f", "https://h.example/app/quick"},
+      {"http://127.0.0.1:5180/", "http://127.0.0.1:5180/quick"},
+  };
+  for (auto [site, expected] : cases) {
+    fake().reset();
+    auto parsed = url::parse(site);
+    ASSERT_TRUE(parsed.ok());
+    ASSERT_TRUE(create_quick_panel(app, parsed.value()).ok());
+    EXPECT_EQ(fake().calls.front(), std::string("create quick ") + expected);
+  }
+}
+
+TEST_F(ShellLogic, ShortcutHandler) {
+  using framework::modifier_alt;
+  using framework::modifier_control;
+  using framework::modifier_shift;
+  using framework::modifier_super;
+  struct Case {
+    std::uint32_t modifiers;
+    const char* code;
+    framework::ShortcutState state;
+    bool panel;
+    Calls calls;
+  };
+  const Calls toggled{"find quick", "show quick", "emit quick quick:toggle null"};
+  const Case cases[] = {
+      {modifier_control | modifier_shift, "Space", framework::ShortcutState::pressed, true, toggled},
+      {modifier_control | modifier_shift, "Space", framework::ShortcutState::released, true, {}},
+      {modifier_control | modifier_shift | modifier_alt, "Space", framework::ShortcutState::pressed, true, {}},
+      {modifier_super | modifier_shift, "Space", framework::ShortcutState::pressed, true, {}},
+      {modifier_control, "Space", framework::ShortcutState::pressed, true, {}},
+      {modifier_control | modifier_shift, "KeyK", framework::ShortcutState::pressed, true, {}},
+      {modifier_control | modifier_shift, "Space", framework::ShortcutState::pressed, false, {"find quick"}},
+  };
+  for (const Case& c : cases) {
+    fake().reset();
+    if (c.panel) fake().windows = {"quick"};
+    framework::Hotkey hotkey{c.modifiers, c.code};
+    shortcut_handler(app, hotkey, framework::ShortcutEvent{hotkey.id(), c.state});
+    EXPECT_EQ(fake().calls, c.calls) << c.code << " " << c.modifiers;
+  }
+}
+
+}  // namespace
+}  // namespace kestrin
