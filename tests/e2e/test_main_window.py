@@ -16,6 +16,10 @@ class MainWindow(ShellTest):
         window = self.main_window()
         self.assertIn('"Kestrin"', self.desktop.run(["xprop", "-id", str(window), "_NET_WM_NAME"]).stdout)
         self.assertFalse(self.site.requests_to(lambda r: "index.html" in r["path"]))
+        # The launcher groups the windows by class, and they carry the application's icon.
+        props = self.desktop.run(["xprop", "-id", str(window), "WM_CLASS", "_NET_WM_ICON"]).stdout
+        self.assertIn('WM_CLASS(STRING) = "kestrin", "Kestrin"', props)
+        self.assertIn("Icon (32 x 32)", props)
 
         # The window manager keeps the page at 900x600 at least, and lets it grow.
         self.desktop.run(["xdotool", "windowsize", str(window), "500", "300"])
