@@ -2,6 +2,7 @@
 
 import shutil
 import unittest
+from pathlib import Path
 
 from harness import Desktop, ShellTest, Site, binary, wait_until
 
@@ -20,6 +21,13 @@ class MainWindow(ShellTest):
         props = self.desktop.run(["xprop", "-id", str(window), "WM_CLASS", "_NET_WM_ICON"]).stdout
         self.assertIn('WM_CLASS(STRING) = "kestrin", "Kestrin"', props)
         self.assertIn("Icon (32 x 32)", props)
+
+        # Web data goes to the per-user places named by the identifier.
+        self.site.run_in("main", "localStorage.setItem('k', 'v'); document.cookie = 'c=1; max-age=3600'")
+        data = Path(self.desktop.home) / ".local/share/health.corvanta.kestrin"
+        wait_until(lambda: data.is_dir() and any(data.iterdir()), what="web data in " + str(data))
+        self.assertTrue((Path(self.desktop.home) / ".cache/health.corvanta.kestrin").is_dir())
+        self.assertFalse((Path(self.desktop.home) / ".local/share/kestrin").exists())
 
         # The window manager keeps the page at 900x600 at least, and lets it grow.
         self.desktop.run(["xdotool", "windowsize", str(window), "500", "300"])
