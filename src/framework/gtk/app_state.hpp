@@ -40,7 +40,14 @@ struct WindowRecord {
   bool minimized = false;
   bool fullscreen = false;
   bool maximized = false;
+  // Shown from hidden and its page not yet told so: events for the page wait here, in order,
+  // so that the page handles them visible.
+  bool showing = false;
+  std::vector<std::string> held_scripts;
 };
+
+// Delivers the scripts held while the window was being shown.
+void release_held_scripts(WindowRecord& record);
 
 struct AppState {
   Builder builder;               // context, services and hooks as registered

@@ -94,11 +94,19 @@ void deliver_event(AppState& state, std::string_view event, const nlohmann::json
     WindowRecord* record = find_record(state, listener.webview_label);
     if (!record) continue;
     nlohmann::json data = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
-    evaluate(record->web_view,
-             "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallback(" +
-                 std::to_string(listener.handler) + "," +
-                 data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")");
+    std::string script = "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallback(" +
+                         std::to_string(listener.handler) + "," +
+                         data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    if (record->showing) record->held_scripts.push_back(std::move(script));
+    else evaluate(record->web_view, script);
   }
+}
+
+void release_held_scripts(WindowRecord& record) {
+  record.showing = false;
+  std::vector<std::string> scripts = std::move(record.held_scripts);
+  record.held_scripts.clear();
+  for (const std::string& script : scripts) evaluate(record.web_view, script);
 }
 
 Result<void> emit_to(const AppHandle& app, std::string_view target, std::string_view event,

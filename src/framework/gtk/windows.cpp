@@ -212,6 +212,9 @@ Result<Window> create_window(const AppHandle& app, const std::string& label,
   if (!attached) return attached;
   webkit_web_view_load_uri(web_view, address.href().c_str());
   if (attributes.visible) gtk_widget_show(GTK_WIDGET(window));
+  // A hidden window exists on the display all the same, unmapped, with its hints and states in
+  // place; its first show then only maps it.
+  else gtk_widget_realize(GTK_WIDGET(window));
   return attached;
 }
 
@@ -228,6 +231,16 @@ Result<void> show(const Window& window) {
     // Window managers may drop these across a hide; assert them before every show.
     if (record.sticky) gtk_window_stick(w);
     if (record.keep_above) gtk_window_set_keep_above(w, TRUE);
+    if (!gtk_widget_get_visible(GTK_WIDGET(w)) && !record.showing) {
+      // The web view passes its new visibility to the page on a later turn of the loop; events
+      // sent meanwhile would reach a page that still counts itself hidden (timers throttled,
+      // no animation frames). They wait until the loop has nothing more urgent to do.
+      record.showing = true;
+      g_idle_add_full(G_PRIORITY_LOW, +[](gpointer data) -> gboolean {
+        release_held_scripts(*static_cast<WindowRecord*>(data));
+        return G_SOURCE_REMOVE;
+      }, &record, nullptr);
+    }
     gtk_widget_show(GTK_WIDGET(w));
     if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_raise(gdk_window);
     return success();
