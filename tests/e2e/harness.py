@@ -407,9 +407,11 @@ class ShellTest(unittest.TestCase):
     BINARY = "kestrin-e2e"
     WINDOW_MANAGER = True
     SESSION_BUS = True
+    SCREEN = (1920, 1080)  # Xvfb's screen size in pixels
 
     def setUp(self):
-        self.desktop = Desktop(window_manager=self.WINDOW_MANAGER, session_bus=self.SESSION_BUS)
+        self.desktop = Desktop(window_manager=self.WINDOW_MANAGER, session_bus=self.SESSION_BUS,
+                               width=self.SCREEN[0], height=self.SCREEN[1])
         self.addCleanup(self.desktop.close)
         self.site = Site(self.SITE_PORT)
         self.addCleanup(self.site.close)

@@ -28,7 +28,12 @@
         continue;
       }
       if (response.status !== 200) continue;
-      const { id, source } = await response.json();
+      let id, source;
+      try {
+        ({ id, source } = await response.json());
+      } catch (e) {
+        continue;  // the body was cut off (a navigation of this page stops its loads)
+      }
       let result;
       try {
         const value = await new AsyncFunction(source)();
@@ -36,7 +41,16 @@
       } catch (e) {
         result = { id, ok: false, error: String((e && e.message) || e) };
       }
-      await fetch("/result", { method: "POST", body: JSON.stringify(result) });
+      // WebKit stops a page's loads when a navigation of it starts (one that is then cancelled
+      // or turned into a download included), so the result is sent again until it arrives.
+      for (;;) {
+        try {
+          await fetch("/result", { method: "POST", body: JSON.stringify(result) });
+          break;
+        } catch (e) {
+          await new Promise((r) => setTimeout(r, 250));
+        }
+      }
     }
   }
 
