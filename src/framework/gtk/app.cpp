@@ -91,6 +91,9 @@ Result<AppHandle> build(Builder builder) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display (is DISPLAY set?)");
   }
+  // Overlay scrollbars flash after every load and fade out, a fade the web views redraw in
+  // software for seconds while the user does nothing; classic scrollbars cost nothing at rest.
+  g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
 
   auto state = std::make_shared<AppState>();
   state->main_thread = g_main_thread;

@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: the shell against a floor program (one GtkWindow with one WebKitWebView
+loading the same page), side by side in the same run, alternating, N rounds each.
+
+Figures per program:
+  start-up  exec -> the main page's load event (the page posts performance.timeOrigin +
+            performance.now() from its load handler; the start is time.time() right before spawn)
+  memory    PSS summed over the whole process tree (the program and its WebKit web and network
+            processes), 10 s after every page of the program has loaded (the shell: main window and
+            quick panel; the floor: its one view)
+  idle CPU  user + system time of the whole tree over the 10 s after every page has loaded,
+            children that appear in that time included
+
+Every run gets its own Xvfb (1920x1080x24, -nolisten tcp), its own session bus and a fresh HOME;
+no window manager. The page server listens on 127.0.0.1 only. Goals are reported, not asserted.
+"""
+
+import argparse
+import http.server
+import json
+import os
+import shutil
+import signal
+import socketserver
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+IDLE_WINDOW = 10.0
+LOAD_TIMEOUT = 60.0
+
+# A page of the size of a real report view: long enough to scroll, so scrollbars exist.
+PARAGRAPH = ("Alveolar architecture preserved; scattered intra-alveolar macrophages, no atypia. "
+             "Bronchiolar epithelium intact, mild peribronchiolar lymphocytic infiltrate. ") * 3
+PAGE = """<!doctype html>
+<html data-page="{page}"><head><meta charset="utf-8"><title>Kestrin</title>
+<style>body{{font-family:sans-serif;margin:2em;line-height:1.4}} h1{{font-size:1.4em}}</style>
+<script>
+addEventListener("load", () => {{
+  const t = performance.timeOrigin + performance.now();
+  fetch("/report", {{method: "POST", body: JSON.stringify({{page: "{page}", t}})}});
+}});
+</script></head>
+<body><h1>{title}</h1>
+{body}
+</body></html>
+"""
+
+
+def page_html(page):
+    if page == "quick":
+        return PAGE.format(page="quick", title="Quick", body="<input placeholder='Ask Kestrin'>")
+    body = "\n".join(f"<h2>Case {i}</h2><p>{PARAGRAPH}</p>" for i in range(1, 41))
+    return PAGE.format(page="main", title="Reports", body=body)
+
+
+class Reports:
+    def __init__(self):
+        self.cond = threading.Condition()
+        self.loads = {}
+
+    def reset(self):
+        with self.cond:
+            self.loads = {}
+
+    def add(self, page, t):
+        with self.cond:
+            self.loads.setdefault(page, t)
+            self.cond.notify_all()
+
+    def wait_for(self, pages, timeout):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while not all(p in self.loads for p in pages):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self.cond.wait(left)
+            return dict(self.loads)
+
+
+def serve(port, reports):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            path = self.path.split("?")[0]
+            body = page_html("quick" if path.rstrip("/").endswith("/quick") else "main").encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            data = self.rfile.read(length)
+            try:
+                report = json.loads(data)
+                reports.add(str(report["page"]), float(report["t"]) / 1000.0)
+            except (ValueError, KeyError, TypeError):
+                pass
+            self.send_response(204)
+            self.end_headers()
+
+    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+        daemon_threads = True
+        allow_reuse_address = True
+
+    server = Server(("127.0.0.1", port), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# --- the process tree --------------------------------------------------------------------------
+
+def read_stat(pid):
+    try:
+        text = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    # The command name may hold spaces and parentheses: the fields start after the last ')'.
+    fields = text[text.rindex(")") + 2:].split()
+    return {"ppid": int(fields[1]), "cpu": int(fields[11]) + int(fields[12])}
+
+
+def tree(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            stat = read_stat(int(entry))
+            if stat:
+                children.setdefault(stat["ppid"], []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        if read_stat(pid) is None:
+            continue
+        found.append(pid)
+        todo.extend(children.get(pid, []))
+    return found
+
+
+def memory(pids):
+    """PSS, RSS and USS (private pages) in MB, summed over the processes."""
+    pss = rss = uss = 0
+    for pid in pids:
+        try:
+            for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+                key, _, value = line.partition(":")
+                if key == "Pss":
+                    pss += int(value.split()[0])
+                elif key == "Rss":
+                    rss += int(value.split()[0])
+                elif key in ("Private_Clean", "Private_Dirty"):
+                    uss += int(value.split()[0])
+        except OSError:
+            pass
+    return pss / 1024.0, rss / 1024.0, uss / 1024.0
+
+
+def process_name(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return "?"
+
+
+# --- one run -----------------------------------------------------------------------------------
+
+class Desktop:
+    """An X server and a session bus of their own, and a fresh HOME."""
+
+    def __init__(self):
+        self.home = Path(tempfile.mkdtemp(prefix="kestrin-startup-"))
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("XDG_", "DBUS_", "GTK_", "GDK_", "WEBKIT_", "DISPLAY", "WAYLAND"))}
+        runtime = self.home / "run"
+        runtime.mkdir(mode=0o700)
+        self.env.update(HOME=str(self.home), DISPLAY=f":{number.decode().strip()}", XDG_RUNTIME_DIR=str(runtime))
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             env=self.env, capture_output=True, text=True, check=True)
+        address, pid = bus.stdout.split()[:2]
+        self.bus_pid = int(pid)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def close(self):
+        for pid in (self.bus_pid,):
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def stop_tree(process, pids):
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    # Web and network processes leave with their UI process; any that stay are ended by PID.
+    deadline = time.monotonic() + 5
+    for pid in pids:
+        if pid == process.pid:
+            continue
+        while read_stat(pid) is not None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if read_stat(pid) is not None:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def run_once(command, pages, reports, verbose):
+    desktop = Desktop()
+    process = None
+    seen = []
+    try:
+        reports.reset()
+        start = time.time()
+        process = subprocess.Popen(command, env=desktop.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL if not verbose else None)
+        loads = reports.wait_for(pages, LOAD_TIMEOUT)
+        if loads is None:
+            raise RuntimeError(f"{command[0]}: no load report from {pages} within {LOAD_TIMEOUT:.0f} s")
+        startup = loads[pages[0]] - start
+        # The idle window opens once every page has loaded.
+        baseline, last = {}, {}
+        for pid in tree(process.pid):
+            stat = read_stat(pid)
+            if stat:
+                baseline[pid] = last[pid] = stat["cpu"]
+        window_end = time.monotonic() + IDLE_WINDOW
+        while time.monotonic() < window_end:
+            time.sleep(0.2)
+            for pid in tree(process.pid):
+                stat = read_stat(pid)
+                if stat:
+                    baseline.setdefault(pid, 0)  # appeared in the window: all of its time counts
+                    last[pid] = stat["cpu"]
+        idle_cpu = sum(last[pid] - baseline[pid] for pid in last) / CLK_TCK
+        seen = tree(process.pid)
+        pss, rss, uss = memory(seen)
+        names = sorted(process_name(pid) for pid in seen)
+        return {"startup_ms": startup * 1000.0, "pss_mb": pss, "rss_mb": rss, "uss_mb": uss, "idle_cpu_s": idle_cpu,
+                "processes": names}
+    finally:
+        if process is not None:
+            stop_tree(process, seen or tree(process.pid))
+        desktop.close()
+
+
+# --- the report --------------------------------------------------------------------------------
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--shell", required=True, help="the shell binary, built for http://127.0.0.1:PORT/")
+    parser.add_argument("--floor", required=True, help="the floor program")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=BINARY",
+                        help="another shell build to measure in the same rounds (e.g. before a change)")
+    parser.add_argument("--rounds", type=int, default=8)
+    parser.add_argument("--port", type=int, default=5191)
+    parser.add_argument("--json", help="write every figure to this file")
+    parser.add_argument("--verbose", action="store_true", help="let the programs' standard error through")
+    args = parser.parse_args()
+
+    site = f"http://127.0.0.1:{args.port}/"
+    programs = [("floor", [args.floor, site], ["main"]), ("shell", [args.shell], ["main", "quick"])]
+    for item in args.also:
+        name, _, binary = item.partition("=")
+        programs.append((name, [binary], ["main", "quick"]))
+
+    reports = Reports()
+    server = serve(args.port, reports)
+    results = {name: [] for name, _, _ in programs}
+    print(f"start-up benchmark: {args.rounds} rounds, {', '.join(n for n, _, _ in programs)}; page {site}",
+          flush=True)
+    try:
+        for round_no in range(args.rounds):
+            # Alternate the order so neither program always runs first.
+            order = programs if round_no % 2 == 0 else programs[::-1]
+            for name, command, pages in order:
+                figures = run_once(command, pages, reports, args.verbose)
+                results[name].append(figures)
+                print(f"  round {round_no + 1} {name:>8}: start-up {figures['startup_ms']:6.0f} ms  "
+                      f"PSS {figures['pss_mb']:5.0f} MB  USS {figures['uss_mb']:5.0f} MB  RSS {figures['rss_mb']:5.0f} MB  "
+                      f"idle CPU {figures['idle_cpu_s']:5.2f} s  ({len(figures['processes'])} processes: "
+                      f"{' '.join(figures['processes'])})", flush=True)
+    finally:
+        server.shutdown()
+
+    floor = {k: median([r[k] for r in results["floor"]]) for k in ("startup_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s")}
+    print()
+    print(f"medians of {args.rounds} rounds (idle CPU: user+system of the whole tree over the {IDLE_WINDOW:.0f} s "
+          "after load; PSS/USS/RSS: whole tree at the end of that window; PSS shares library pages with every "
+          "other process on the machine that maps them, USS counts private pages only)")
+    print("| program | exec → load event | vs floor | PSS | vs floor | USS | vs floor | RSS | idle CPU / 10 s |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for name, _, _ in programs:
+        m = {k: median([r[k] for r in results[name]]) for k in floor}
+        print(f"| {name} | {m['startup_ms']:.0f} ms | {m['startup_ms'] / floor['startup_ms']:.2f}× | "
+              f"{m['pss_mb']:.0f} MB | {m['pss_mb'] / floor['pss_mb']:.2f}× | "
+              f"{m['uss_mb']:.0f} MB | {m['uss_mb'] / floor['uss_mb']:.2f}× | {m['rss_mb']:.0f} MB | "
+              f"{m['idle_cpu_s']:.2f} s |")
+    print()
+    for name, _, _ in programs[1:]:
+        m = {k: median([r[k] for r in results[name]]) for k in floor}
+        goals = [("start-up within 1.05× of the floor", m["startup_ms"] <= 1.05 * floor["startup_ms"]),
+                 ("memory (both windows) within 1.3× of the floor", m["pss_mb"] <= 1.3 * floor["pss_mb"]),
+                 ("idle CPU at most 0.1 s per 10 s", m["idle_cpu_s"] <= 0.1)]
+        print(f"{name}: " + "; ".join(f"{text}: {'met' if ok else 'MISSED'}" for text, ok in goals))
+    if args.json:
+        Path(args.json).write_text(json.dumps({"rounds": args.rounds, "results": results}, indent=2))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
