@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Page-call round trip: N sequential calls of an application query (plugin:app|name) from a page
+in the real shell, against the bare WebKit script-message round trip with an immediate reply, both
+measured in the same run under one Xvfb, alternating between the two programs.
+
+usage: bridge_bench.py --shell <kestrin-bench-bridge> --raw <raw_round_trip> [--calls N] [--rounds R]
+"""
+
+import argparse
+import json
+import statistics
+import sys
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
+from harness import Desktop  # noqa: E402
+
+PORT = 5190  # the bench shell is built for http://127.0.0.1:5190/
+
+
+class Server:
+    def __init__(self, calls, warmup):
+        self.results = []
+        self.done = threading.Condition()
+        page = (HERE / "page.html").read_bytes()
+        config = json.dumps({"calls": calls, "warmup": warmup}).encode()
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def send(self, body, content_type="text/html; charset=utf-8", status=200):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                # Cross-origin isolation gives the page's clock a fine resolution.
+                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                if self.path == "/config":
+                    return self.send(config, "application/json")
+                if self.path.startswith("/quick"):
+                    return self.send(b"<!doctype html><title>quick</title>")  # the panel stays idle
+                return self.send(page)
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                with server.done:
+                    server.results.append(json.loads(body))
+                    server.done.notify_all()
+                self.send(b"", "text/plain", 204)
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def wait_result(self, count, timeout=600):
+        with self.done:
+            if not self.done.wait_for(lambda: len(self.results) >= count, timeout):
+                raise RuntimeError("the page reported no result")
+            return self.results[count - 1]
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--raw", required=True)
+    parser.add_argument("--calls", type=int, default=2000)
+    parser.add_argument("--warmup", type=int, default=200)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+
+    server = Server(args.calls, args.warmup)
+    desktop = Desktop(window_manager=False, session_bus=True)
+    times = {"raw": [], "bridge": []}
+    try:
+        for _ in range(args.rounds):
+            for mode, argv in (("raw", [args.raw, f"http://127.0.0.1:{PORT}/"]), ("bridge", [args.shell])):
+                process = desktop.start(argv)
+                try:
+                    result = server.wait_result(len(server.results) + 1)
+                finally:
+                    process.stop()
+                if result["mode"] != mode or result["answer"] not in ("Kestrin", '"Kestrin"'):
+                    raise RuntimeError(f"unexpected result from {mode}: {result['mode']} {result['answer']!r}")
+                times[mode] += result["times"]
+    finally:
+        desktop.close()
+        server.close()
+
+    # The page's clock ticks in 20 us steps, so medians and p99s move by whole ticks; the mean of
+    # many calls is not bound to the tick and shows smaller differences.
+    rows = {mode: (statistics.mean(t) * 1000, statistics.median(t) * 1000, percentile(t, 0.99) * 1000)
+            for mode, t in times.items()}
+    print(f"{args.rounds} rounds x {args.calls} sequential calls per program (after {args.warmup} warm-up calls)")
+    print(f"{'':28} {'mean':>10} {'median':>10} {'p99':>10}")
+    for mode, name in (("raw", "raw script message"), ("bridge", "bridge (plugin:app|name)")):
+        print(f"{name:28}" + "".join(f" {value:8.1f}us" for value in rows[mode]))
+    print(f"{'ratio bridge / raw':28}" + "".join(f" {b / r:10.2f}" for b, r in zip(rows["bridge"], rows["raw"])))
+    print("goal: the bridge adds at most 15% to the raw round trip (ratio <= 1.15)")
+
+if __name__ == "__main__":
+    main()
