@@ -8,8 +8,10 @@ Everything a test starts is ended by the test, by the PID it started.
 import json
 import os
 import queue
+import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import threading
@@ -105,6 +107,15 @@ class Process:
             t.join(timeout=5)
         for stream in (self.proc.stdout, self.proc.stderr):
             stream.close()
+
+
+def _client_gone(connection):
+    """Whether the client closed its end of the connection (nothing to read but the end)."""
+    try:
+        readable, _, _ = select.select([connection], [], [], 0)
+        return bool(readable) and connection.recv(1, socket.MSG_PEEK) == b""
+    except OSError:
+        return True
 
 
 def free_display():
@@ -326,10 +337,16 @@ class Site:
         if path == "/poll":
             page = urllib.parse.parse_qs(parts.query).get("page", ["?"])[0]
             q = self.scripts.setdefault(page, queue.Queue())
-            try:
-                script_id, source = q.get(timeout=20)
-            except queue.Empty:
-                return handler._send(204)
+            # A page that navigates drops its waiting poll (WebKit stops the page's loads when a
+            # navigation starts); such a poll must not take the next script meant for the page.
+            deadline = time.monotonic() + 20
+            while True:
+                try:
+                    script_id, source = q.get(timeout=0.2)
+                    break
+                except queue.Empty:
+                    if time.monotonic() > deadline or _client_gone(handler.connection):
+                        return handler._send(204)
             body = json.dumps({"id": script_id, "source": source}).encode()
             return handler._send(200, body, "application/json")
         target = (self.root / path.lstrip("/")).resolve()
