@@ -488,29 +488,20 @@ class Downloads(BoundaryTest):
             ("\ud800 lone surrogate.pdf", "\ufffd lone surrogate.pdf"),
             ("%FF%FE.pdf", "%FF%FE.pdf"),
             ("r" * 251 + ".pdf", "r" * 251 + ".pdf"),  # 255 bytes, the longest name a folder takes
-            ("r" * 296 + ".pdf", None),  # 300 characters
-            ("é" * 150, None),  # 300 bytes of UTF-8
+            # Longer names are shortened to fit, keeping the extension and whole characters; a
+            # taken name whose number would not fit is shortened by as much instead.
+            ("r" * 296 + ".pdf", "r" * 247 + ".pdf"),  # 300 characters
+            ("é" * 150, "é" * 125 + ".pdf"),  # 300 bytes of UTF-8
         ]
         for n, (name, lands_as) in enumerate(cases):
             with self.subTest(name=name[:40], length=len(name)):
                 report = self.save_report("main", name, f"hostile case {n}")
                 sentinel = self.save_report("main", f"after-{n}.pdf", f"after case {n}")
                 self.wait_file(f"after-{n}.pdf", sentinel["text"])
-                if lands_as is not None:
-                    self.wait_file(lands_as, report["text"])
-                    expected[lands_as] = report["text"].encode()
+                self.wait_file(lands_as, report["text"])
+                expected[lands_as] = report["text"].encode()
                 expected[f"after-{n}.pdf"] = sentinel["text"].encode()
-                listing = self.listing()
-                if lands_as is None:
-                    # A name longer than the file system allows cannot be reserved; whatever the
-                    # shell makes of it, it stays a new file directly in Downloads.
-                    extra = {k: v for k, v in listing.items() if k not in expected}
-                    self.assertLessEqual(len(extra), 1, extra.keys())
-                    for k, v in extra.items():
-                        self.assertNotIn("/", k)
-                        self.assertEqual(v, report["text"].encode())
-                        expected[k] = v
-                self.assertEqual(listing, expected)
+                self.assertEqual(self.listing(), expected)
                 self.assertEqual(self.outside(), outside)
         self.assertEqual(sorted(os.listdir("/etc")), etc)
         self.assertEqual(Path("/etc/passwd").read_bytes(), etc_passwd)

@@ -53,6 +53,11 @@ class DownloadHook : public ::testing::Test {
 
 TEST_F(DownloadHook, AcceptedDownloadIsPlacedDirectlyInDownloads) {
   const std::string long_name = std::string(296, 'r') + ".pdf";
+  const std::string long_accented = std::string(2, 'x') + [] {
+    std::string e;
+    for (int i = 0; i < 150; ++i) e += "\xC3\xA9";  // "é" in UTF-8
+    return e;
+  }() + ".pdf";
   const struct {
     std::string address;
     fs::path proposal;
@@ -80,7 +85,12 @@ TEST_F(DownloadHook, AcceptedDownloadIsPlacedDirectlyInDownloads) {
       {site_blob, downloads / "sub" / "..", "Kestrin report.pdf"},
       // Names made only of dots beyond "." and ".." are ordinary file names.
       {site_blob, downloads / "...", "..."},
-      {site_blob, downloads / long_name, long_name},
+      // Names the file system would refuse are shortened, keeping the extension and whole
+      // UTF-8 sequences.
+      {site_blob, downloads / long_name, std::string(251, 'r') + ".pdf"},
+      {site_blob, downloads / long_accented, "xx" + long_accented.substr(2, 248) + ".pdf"},
+      {site_blob, downloads / std::string(300, 'n'), std::string(255, 'n')},
+      {site_blob, downloads / (std::string(251, 'k') + ".pdf"), std::string(251, 'k') + ".pdf"},
       {site_blob, downloads / "r\xE9sum\xE9.pdf", "r\xE9sum\xE9.pdf"},  // Latin-1, not UTF-8
       // The file system would see only the part before a NUL byte.
       {site_blob, downloads / std::string("report.pdf\0.sh", 14), "report.pdf"},
@@ -98,12 +108,15 @@ TEST_F(DownloadHook, AcceptedDownloadIsPlacedDirectlyInDownloads) {
 TEST_F(DownloadHook, TakenNameGetsTheNextFreeNumber) {
   home.touch("Downloads/report.pdf");
   home.touch("Downloads/Kestrin report.pdf");
+  home.touch("Downloads/" + std::string(251, 't') + ".pdf");
   const struct {
     fs::path proposal;
     std::string name;
   } cases[] = {
       {downloads / "report.pdf", "report (2).pdf"},
       {"/tmp/report.pdf", "report (2).pdf"},
+      // A number would make the longest name too long: the name is shortened instead.
+      {downloads / (std::string(251, 't') + ".pdf"), std::string(247, 't') + ".pdf"},
       {"", "Kestrin report (2).pdf"},
   };
   for (const auto& c : cases) {
