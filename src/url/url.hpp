@@ -113,6 +113,10 @@ struct Url {
     std::vector<std::string_view> segments() const;
 };
 
+// The components as the browser's URL API names and spells them, in its order: href, protocol,
+// username, password, host, hostname, port, pathname, search, hash.
+std::vector<std::pair<std::string_view, std::string>> api_components(const Url& url);
+
 // ---------------------------------------------------------------- parsing
 
 // The basic URL parser. With a base, `input` is a reference resolved against

@@ -68,20 +68,9 @@ std::string check_case(const json& c) {
     if (!parsed) return "failed: " + std::string(parsed.error().text());
 
     const url::Url& u = parsed.value();
-    const std::pair<const char*, std::string> fields[] = {
-        {"href", u.href()},
-        {"protocol", u.protocol()},
-        {"username", u.username},
-        {"password", u.password},
-        {"host", u.host_port()},
-        {"hostname", u.hostname()},
-        {"port", u.port_text()},
-        {"pathname", u.pathname()},
-        {"search", u.search()},
-        {"hash", u.hash()},
-    };
     std::string problems;
-    for (const auto& [name, actual] : fields) {
+    for (const auto& [field, actual] : url::api_components(u)) {
+        const std::string name(field);
         if (!c.contains(name)) continue;
         const auto expected = c.at(name).get<std::string>();
         if (expected != actual) {

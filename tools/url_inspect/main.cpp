@@ -13,19 +13,10 @@ namespace {
 namespace url = kestrin::url;
 
 nlohmann::json describe(const url::Url& u) {
-    return {
-        {"href", u.href()},
-        {"protocol", u.protocol()},
-        {"username", u.username},
-        {"password", u.password},
-        {"host", u.host_port()},
-        {"hostname", u.hostname()},
-        {"port", u.port_text()},
-        {"pathname", u.pathname()},
-        {"search", u.search()},
-        {"hash", u.hash()},
-        {"origin", url::serialize(url::origin(u))},
-    };
+    nlohmann::json out = nlohmann::json::object();
+    for (auto& [name, value] : url::api_components(u)) out[std::string(name)] = std::move(value);
+    out["origin"] = url::serialize(url::origin(u));
+    return out;
 }
 
 nlohmann::json inspect(std::string_view line) {
