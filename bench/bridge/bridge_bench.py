@@ -85,12 +85,15 @@ def main():
     parser.add_argument("--raw", required=True)
     parser.add_argument("--calls", type=int, default=2000)
     parser.add_argument("--warmup", type=int, default=200)
-    parser.add_argument("--rounds", type=int, default=3)
+    # The machine's load moves a round's mean a lot; many alternating rounds and the median of the
+    # per-round ratios see through it.
+    parser.add_argument("--rounds", type=int, default=20)
     args = parser.parse_args()
 
     server = Server(args.calls, args.warmup)
     desktop = Desktop(window_manager=False, session_bus=True)
     times = {"raw": [], "bridge": []}
+    round_means = {"raw": [], "bridge": []}
     try:
         for _ in range(args.rounds):
             for mode, argv in (("raw", [args.raw, f"http://127.0.0.1:{PORT}/"]), ("bridge", [args.shell])):
@@ -102,6 +105,7 @@ def main():
                 if result["mode"] != mode or result["answer"] not in ("Kestrin", '"Kestrin"'):
                     raise RuntimeError(f"unexpected result from {mode}: {result['mode']} {result['answer']!r}")
                 times[mode] += result["times"]
+                round_means[mode].append(statistics.mean(result["times"]))
     finally:
         desktop.close()
         server.close()
@@ -115,6 +119,9 @@ def main():
     for mode, name in (("raw", "raw script message"), ("bridge", "bridge (plugin:app|name)")):
         print(f"{name:28}" + "".join(f" {value:8.1f}us" for value in rows[mode]))
     print(f"{'ratio bridge / raw':28}" + "".join(f" {b / r:10.2f}" for b, r in zip(rows["bridge"], rows["raw"])))
+    per_round = [b / r for b, r in zip(round_means["bridge"], round_means["raw"])]
+    print(f"{'median of per-round ratios':28} {statistics.median(per_round):10.2f}"
+          f"   (range {min(per_round):.2f}-{max(per_round):.2f})")
     print("goal: the bridge adds at most 15% to the raw round trip (ratio <= 1.15)")
 
 if __name__ == "__main__":
