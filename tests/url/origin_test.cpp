@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         SiteCase{"about:blank", false},                    // opaque: about: passes by its scheme, not here
         SiteCase{"data:text/html,hi", false},
         SiteCase{"file:///home/u/report.pdf", false},
-        SiteCase{"tauri://localhost/", false}));
+        SiteCase{"kestrin://localhost/", false}));
 
 TEST(Origin, HostsCompareByKind) {
     EXPECT_TRUE(url::same_origin(origin_of("https://127.0.0.1/"), origin_of("https://0x7f.0.0.1:443/")));
