@@ -81,6 +81,9 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record);
 void setup_web_view(const AppHandle& app, WindowRecord& record);
 void handle_page_message(const AppHandle& app, WindowRecord& record, const std::string& body,
                          JSCContext* js, WebKitScriptMessageReply* reply);
+// Registers a page's listener and answers its id.
+std::uint64_t add_listener(AppState& state, std::string event, std::string webview_label,
+                           std::optional<std::string> target, std::uint64_t handler);
 void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target);
 void fail_start(const std::string& message);  // writes the message, exits with 101

@@ -40,15 +40,8 @@ CommandResult listen(CommandCall& call) {
     return fail("invalid args: handler must be a callback id");
   auto target = target_label(args.value("target", nlohmann::json()));
   if (!target) return fail(target.error());
-  AppState& state = *call.app.state;
-  EventListener listener;
-  listener.id = state.next_listener_id++;
-  listener.event = args["event"].get<std::string>();
-  listener.webview_label = call.webview_label;
-  listener.target = *target;
-  listener.handler = args["handler"].get<std::uint64_t>();
-  state.listeners.push_back(listener);
-  return nlohmann::json(listener.id);
+  return nlohmann::json(add_listener(*call.app.state, args["event"].get<std::string>(), call.webview_label,
+                                     *target, args["handler"].get<std::uint64_t>()));
 }
 
 CommandResult unlisten(CommandCall& call) {
@@ -79,6 +72,14 @@ CommandResult emit_to_command(CommandCall& call) {
 }
 
 }  // namespace
+
+std::uint64_t add_listener(AppState& state, std::string event, std::string webview_label,
+                           std::optional<std::string> target, std::uint64_t handler) {
+  EventListener listener{state.next_listener_id++, std::move(event), std::move(webview_label),
+                         std::move(target), handler};
+  state.listeners.push_back(listener);
+  return listener.id;
+}
 
 void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target) {

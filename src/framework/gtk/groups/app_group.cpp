@@ -30,14 +30,8 @@ Service app_group() {
       return fail("invalid args: event must be a string");
     if (!call.args.contains("handler") || !call.args["handler"].is_number_unsigned())
       return fail("invalid args: handler must be a callback id");
-    AppState& state = *call.app.state;
-    EventListener listener;
-    listener.id = state.next_listener_id++;
-    listener.event = "app://" + call.args["event"].get<std::string>();
-    listener.webview_label = call.webview_label;
-    listener.handler = call.args["handler"].get<std::uint64_t>();
-    state.listeners.push_back(listener);
-    return nlohmann::json(listener.id);
+    return nlohmann::json(add_listener(*call.app.state, "app://" + call.args["event"].get<std::string>(),
+                                       call.webview_label, std::nullopt, call.args["handler"].get<std::uint64_t>()));
   };
   group.commands["remove_listener"] = [](CommandCall& call) -> CommandResult {
     if (!call.args.contains("id") || !call.args["id"].is_number_unsigned()) return fail("invalid args: id must be a number");
