@@ -1,11 +1,15 @@
 # kestrin_add_shell(<target> SITE <frontendDist> [OVERRIDE <merge-patch.json>] [SEAMS <object lib>]
-#                   [CONFIG_DIR <dir holding kestrin.json and capabilities/>] [OUTPUT_NAME <name>])
+#                   [CONFIG_DIR <dir holding kestrin.json and capabilities/>] [OUTPUT_NAME <name>]
+#                   [MAIN <source with main(), for benchmark programs on the framework>])
 # A shell binary: the process entry, a generated application context for the given site (and
 # configuration patch), the shell library and one set of build-time seams.
 function(kestrin_add_shell target)
-  cmake_parse_arguments(arg "" "SITE;OVERRIDE;SEAMS;OUTPUT_NAME;CONFIG_DIR" "" ${ARGN})
+  cmake_parse_arguments(arg "" "SITE;OVERRIDE;SEAMS;OUTPUT_NAME;CONFIG_DIR;MAIN" "" ${ARGN})
   if(NOT arg_CONFIG_DIR)
     set(arg_CONFIG_DIR ${PROJECT_SOURCE_DIR}/config)
+  endif()
+  if(NOT arg_MAIN)
+    set(arg_MAIN ${PROJECT_SOURCE_DIR}/src/main.cpp)
   endif()
   if(NOT arg_SEAMS)
     set(arg_SEAMS kestrin_seams_product)
@@ -28,7 +32,7 @@ function(kestrin_add_shell target)
     DEPENDS ${gen_deps} ${config_files} ${tool_files}
     DEPFILE ${generated}.d
     COMMENT "Generating the application context of ${target}")
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${generated} $<TARGET_OBJECTS:${arg_SEAMS}>)
+  add_executable(${target} ${arg_MAIN} ${generated} $<TARGET_OBJECTS:${arg_SEAMS}>)
   target_link_libraries(${target} PRIVATE kestrin_shell)
   if(arg_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})
