@@ -3,9 +3,12 @@
 // from their threads. A line "stream <count> <per second> <payload bytes>" on standard input
 // starts a stream of events "bench:tick" with payload {seq, sent (µs since the epoch), pad};
 // "done" is written to standard output once the last one has been handed to the framework.
+// Pages may also call "bench_echo": {data} is taken and null answered; {answer_bytes: n}
+// answers a text of n bytes (the payload benchmark's two directions).
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +50,13 @@ void read_commands(fw::AppHandle app) {
   }
 }
 
+std::optional<fw::CommandResult> bench_echo(fw::CommandCall& call) {
+  if (call.name != "bench_echo") return std::nullopt;
+  if (auto size = call.args.find("answer_bytes"); size != call.args.end() && size->is_number_unsigned())
+    return fw::CommandResult(nlohmann::json(std::string(size->get<std::size_t>(), 'x')));
+  return fw::CommandResult(nlohmann::json(nullptr));
+}
+
 }  // namespace
 
 int main() {
@@ -57,6 +67,7 @@ int main() {
   }
   fw::Builder builder;
   builder.context = std::move(context).value();
+  builder.command_handler = bench_echo;
   builder.setup = [](const fw::AppHandle& app) -> kestrin::Result<void> {
     const fw::WindowDefinition* main = kestrin::find_main_definition(fw::context(app).windows);
     if (!main) return kestrin::fail("no main window in the configuration");

@@ -1,0 +1,59 @@
+/* The floor for page calls that carry big texts: a bare WebKit view whose script-message handler
+ * takes the message's text and answers at once, either null or (for a message that starts with
+ * {"answer_bytes":n) a JSON text of n bytes, so the same bytes cross as with the bridge. It loads
+ * the page given as its only argument; the page measures and reports to its own server. */
+#include <gtk/gtk.h>
+#include <stdlib.h>
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+static gboolean on_message(WebKitUserContentManager *manager, JSCValue *value,
+                           WebKitScriptMessageReply *reply, gpointer data) {
+  (void)manager;
+  (void)data;
+  char *text = jsc_value_to_string(value);
+  static const char prefix[] = "{\"answer_bytes\":";
+  JSCValue *answer;
+  if (strncmp(text, prefix, sizeof prefix - 1) == 0) {
+    size_t n = strtoul(text + sizeof prefix - 1, NULL, 10);
+    char *body = g_malloc(n + 3);
+    body[0] = '"';
+    memset(body + 1, 'x', n);
+    body[n + 1] = '"';
+    body[n + 2] = 0;
+    answer = jsc_value_new_string(jsc_value_get_context(value), body);
+    g_free(body);
+  } else {
+    answer = jsc_value_new_string(jsc_value_get_context(value), "null");
+  }
+  g_free(text);
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    g_printerr("usage: %s <page address>\n", argv[0]);
+    return 2;
+  }
+  gdk_set_allowed_backends("x11");
+  gtk_init(&argc, &argv);
+  WebKitUserContentManager *manager = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", NULL);
+  g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
+  WebKitSettings *settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager,
+                                            "settings", settings, NULL));
+  g_object_unref(settings);
+  g_object_unref(manager);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1400, 950);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_main();
+  return 0;
+}
