@@ -26,6 +26,30 @@ std::map<std::string, SiteBar>& site_bars() {
   return bars;
 }
 
+// The standard menu's accelerators, taken off the window while a site bar stands in for it:
+// a hidden menu bar's shortcuts would still fire.
+std::map<std::string, std::vector<gtk::GObjectPtr<GtkAccelGroup>>>& set_aside() {
+  static std::map<std::string, std::vector<gtk::GObjectPtr<GtkAccelGroup>>> groups;
+  return groups;
+}
+
+void set_standard_aside(WindowRecord& record) {
+  if (set_aside().count(record.label)) return;
+  auto& groups = set_aside()[record.label];
+  for (GSList* l = gtk_accel_groups_from_object(G_OBJECT(record.window)); l; l = l->next)
+    groups.push_back(gtk::ref(GTK_ACCEL_GROUP(l->data)));
+  for (auto& group : groups) gtk_window_remove_accel_group(record.window, group.get());
+}
+
+void bring_standard_back(WindowRecord& record) {
+  auto it = set_aside().find(record.label);
+  if (it != set_aside().end()) {
+    for (auto& group : it->second) gtk_window_add_accel_group(record.window, group.get());
+    set_aside().erase(it);
+  }
+  gtk_widget_show(record.menu_bar);
+}
+
 std::optional<AppHandle>& watched_app() {
   static std::optional<AppHandle> app;
   return app;
@@ -164,6 +188,7 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
   if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
   SiteBar& site = site_bars()[record.label];
   drop_site_bar(record, site);
+  set_standard_aside(record);
   site.rid = rid;
   site.accel = gtk::adopt(gtk_accel_group_new());
   gtk_window_add_accel_group(record.window, site.accel.get());
@@ -172,7 +197,6 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
   GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
   gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
-  // A hidden bar's accelerators do not fire, so the standard menu's shortcuts go with it.
   gtk_widget_hide(record.menu_bar);
   gtk_widget_show_all(site.bar);
   return success();
@@ -195,7 +219,7 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
         (void)show_site_bar(app, *record, root);
       } else {
         drop_site_bar(*record, site);
-        gtk_widget_show(record->menu_bar);
+        bring_standard_back(*record);
       }
     }
     tray_menus_changed(app, root);
@@ -203,6 +227,18 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
 }
 
 }  // namespace
+
+void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
+  // A page's call or a bus request is not an input event; the menu still needs a pointer and a
+  // time to take its grab with.
+  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+  trigger->button.window = GDK_WINDOW(g_object_ref(over));
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = 1;
+  gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(over))));
+  gtk_menu_popup_at_rect(GTK_MENU(menu), over, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  gdk_event_free(trigger);
+}
 
 void watch_menus(const AppHandle& app) {
   if (watched_app()) return;
@@ -236,7 +272,7 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
     drop_site_bar(*record, it->second);
     site_bars().erase(it);
   }
-  gtk_widget_show(record->menu_bar);
+  bring_standard_back(*record);
   return success();
 }
 
@@ -265,7 +301,7 @@ Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::stri
                      }, self);
                    }),
                    nullptr);
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  show_popup(menu, gdk_window, rect);
   return success();
 }
 

@@ -31,6 +31,9 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at);
 
+// Pops up a menu made by build_gtk_menu at `rect` in `over`, with no input event behind it.
+void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect);
+
 // The tray's part in following menus (defined with the tray group): the tree under `root`
 // changed, or was closed when the table no longer holds it.
 void tray_menus_changed(const AppHandle& app, std::uint64_t root);

@@ -270,8 +270,7 @@ void popup_at_screen(const TrayIcon& icon, gint32 x, gint32 y) {
                    }),
                    nullptr);
   GdkRectangle rect{x, y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_get_default_root_window(), &rect, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  show_popup(menu, gdk_get_default_root_window(), rect);
 }
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* method,
