@@ -34,6 +34,7 @@ XML = """<node><interface name="org.kde.StatusNotifierWatcher">
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 items = {}  # service -> menu object path
+places = {}  # service -> (bus name, item path): a service is a bus name, or an object path of the sender's
 
 
 def out(data):
@@ -61,7 +62,8 @@ def layout_of(node):
 
 def read_item(service):
     try:
-        props = bus.call_sync(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "GetAll",
+        name, path = places[service]
+        props = bus.call_sync(name, path, "org.freedesktop.DBus.Properties", "GetAll",
                               GLib.Variant("(s)", (ITEM,)), None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
     except GLib.Error as e:
         out({"type": "error", "service": service, "error": e.message})
@@ -75,7 +77,7 @@ def read_item(service):
 
 def read_menu(service):
     try:
-        revision, layout = bus.call_sync(service, items[service], MENU, "GetLayout",
+        revision, layout = bus.call_sync(places[service][0], items[service], MENU, "GetLayout",
                                          GLib.Variant("(iias)", (0, -1, [])), None, Gio.DBusCallFlags.NONE,
                                          5000, None).unpack()
     except GLib.Error as e:
@@ -92,10 +94,11 @@ def on_item_signal(connection, sender, path, interface, signal, params, service)
 
 
 def register(service, sender):
+    places[service] = (sender, service) if service.startswith("/") else (service, "/StatusNotifierItem")
     out({"type": "registered", "service": service, "sender": sender})
     bus.signal_subscribe(sender, None, None, None, None, Gio.DBusSignalFlags.NONE, on_item_signal, service)
-    Gio.bus_watch_name_on_connection(bus, service, Gio.BusNameWatcherFlags.NONE, None,
-                                     lambda c, name: out({"type": "vanished", "service": name}))
+    Gio.bus_watch_name_on_connection(bus, places[service][0], Gio.BusNameWatcherFlags.NONE, None,
+                                     lambda c, name: out({"type": "vanished", "service": service}))
     read_item(service)
 
 
@@ -135,16 +138,17 @@ def on_request(channel, condition):
 def handle(request):
     op = request["op"]
     service = request["service"]
+    name, path = places.get(service, (service, "/StatusNotifierItem"))
     try:
         if op == "call":
-            bus.call_sync(service, "/StatusNotifierItem", ITEM, request["method"],
+            bus.call_sync(name, path, ITEM, request["method"],
                           GLib.Variant("(ii)", (request["x"], request["y"])), None, Gio.DBusCallFlags.NONE, 5000, None)
         elif op == "scroll":
-            bus.call_sync(service, "/StatusNotifierItem", ITEM, "Scroll",
+            bus.call_sync(name, path, ITEM, "Scroll",
                           GLib.Variant("(is)", (request["delta"], request["orientation"])), None,
                           Gio.DBusCallFlags.NONE, 5000, None)
         elif op == "click":
-            bus.call_sync(service, items[service], MENU, "Event",
+            bus.call_sync(name, items[service], MENU, "Event",
                           GLib.Variant("(isvu)", (request["id"], "clicked", GLib.Variant("s", ""), 0)), None,
                           Gio.DBusCallFlags.NONE, 5000, None)
         out({"type": "answer", "op": op, "ok": True})

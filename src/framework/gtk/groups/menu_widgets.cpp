@@ -26,29 +26,7 @@ std::map<std::string, SiteBar>& site_bars() {
   return bars;
 }
 
-// The standard menu's accelerators, taken off the window while a site bar stands in for it:
-// a hidden menu bar's shortcuts would still fire.
-std::map<std::string, std::vector<gtk::GObjectPtr<GtkAccelGroup>>>& set_aside() {
-  static std::map<std::string, std::vector<gtk::GObjectPtr<GtkAccelGroup>>> groups;
-  return groups;
-}
-
-void set_standard_aside(WindowRecord& record) {
-  if (set_aside().count(record.label)) return;
-  auto& groups = set_aside()[record.label];
-  for (GSList* l = gtk_accel_groups_from_object(G_OBJECT(record.window)); l; l = l->next)
-    groups.push_back(gtk::ref(GTK_ACCEL_GROUP(l->data)));
-  for (auto& group : groups) gtk_window_remove_accel_group(record.window, group.get());
-}
-
-void bring_standard_back(WindowRecord& record) {
-  auto it = set_aside().find(record.label);
-  if (it != set_aside().end()) {
-    for (auto& group : it->second) gtk_window_add_accel_group(record.window, group.get());
-    set_aside().erase(it);
-  }
-  gtk_widget_show(record.menu_bar);
-}
+void bring_standard_back(WindowRecord& record) { gtk_widget_show(record.menu_bar); }
 
 std::optional<AppHandle>& watched_app() {
   static std::optional<AppHandle> app;
@@ -188,7 +166,6 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
   if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
   SiteBar& site = site_bars()[record.label];
   drop_site_bar(record, site);
-  set_standard_aside(record);
   site.rid = rid;
   site.accel = gtk::adopt(gtk_accel_group_new());
   gtk_window_add_accel_group(record.window, site.accel.get());
@@ -197,6 +174,7 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
   GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
   gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
+  // A hidden bar's accelerators do not fire, so the standard menu's shortcuts go with it.
   gtk_widget_hide(record.menu_bar);
   gtk_widget_show_all(site.bar);
   return success();
