@@ -464,9 +464,11 @@ bool close_node(MenuTable& menus, std::uint64_t rid) {
   return true;
 }
 
-Result<std::uint64_t> menu_rid_arg(const MenuTable& menus, const json& args) {
+Result<std::uint64_t> menu_rid_arg(const MenuTable& menus, const json& args, bool top_only) {
   auto node = node_arg(const_cast<MenuTable&>(menus), args);
   if (!node) return fail(node.error());
+  if (top_only && (*node)->kind != MenuKind::menu)
+    return fail("menu resource " + std::to_string((*node)->rid) + " is not a Menu");
   if (!is_container((*node)->kind))
     return fail("menu resource " + std::to_string((*node)->rid) + " is not a menu or submenu");
   return (*node)->rid;
@@ -497,7 +499,7 @@ Result<MenuBarRequest> menu_bar_request(const MenuTable& menus, const json& args
   MenuBarRequest out;
   if (!args.is_object() || !args.contains("rid")) return fail("invalid args: rid must be a menu's rid or null");
   if (!args["rid"].is_null()) {
-    auto rid = menu_rid_arg(menus, args);
+    auto rid = menu_rid_arg(menus, args, true);
     if (!rid) return fail(rid.error());
     out.rid = *rid;
   }

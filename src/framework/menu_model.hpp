@@ -88,8 +88,9 @@ Result<nlohmann::json> menu_command(MenuTables tables, std::string_view command,
 std::uint64_t create_default_menu(MenuTables tables, const std::string& owner, const std::string& product_name);
 
 // Argument checks of the commands that the platform side carries out itself.
-// {rid} naming a menu or submenu (the menu bar and popups take either).
-Result<std::uint64_t> menu_rid_arg(const MenuTable& menus, const nlohmann::json& args);
+// {rid} naming a menu or submenu (popups take either); with `top_only`, a Menu, which is never
+// inside another and so the root of the tree it shows (menu bars and tray icons take those).
+Result<std::uint64_t> menu_rid_arg(const MenuTable& menus, const nlohmann::json& args, bool top_only = false);
 // popup {rid, at?: {x, y}, window?}: at a position in the window (logical pixels from its page's
 // top-left corner), or at the pointer.
 struct PopupRequest {

@@ -41,7 +41,7 @@ Result<std::optional<Image>> icon_arg(const ResourceTable& resources, const json
 Result<std::uint64_t> menu_arg(const MenuTable& menus, const json& args) {
   if (!args.contains("menu")) return fail("invalid args: menu must be a menu's rid or null");
   if (args["menu"].is_null()) return std::uint64_t(0);
-  auto rid = menu_rid_arg(menus, json{{"rid", args["menu"]}});
+  auto rid = menu_rid_arg(menus, json{{"rid", args["menu"]}}, true);
   if (!rid) return fail(rid.error());
   return *rid;
 }

@@ -11,7 +11,8 @@
 //   set_menu {rid, menu}                    set_show_menu_on_left_click {rid, onLeft}
 //   set_temp_dir_path {rid, path}           set_title {rid, title}
 //   set_tooltip {rid, tooltip}              set_visible {rid, visible}
-// icon is an image resource id (copied when given) or null, menu a menu's rid or null.
+// icon is an image resource id (copied when given) or null, menu the rid of a Menu (not a
+// submenu) or null.
 #pragma once
 
 #include <cstdint>

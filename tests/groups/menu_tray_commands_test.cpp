@@ -292,6 +292,11 @@ TEST(MenuCommands, PopupAndMenuBarRequestsAreChecked) {
   EXPECT_EQ(popup_request(t.menus, {{"rid", item}}).error(),
             "menu resource " + std::to_string(item) + " is not a menu or submenu");
   EXPECT_FALSE(menu_bar_request(t.menus, {{"rid", rid}}).value().window);
+  // Bars show a whole tree: a submenu, which may sit inside another menu, is refused.
+  std::uint64_t sub = t.new_menu({{"kind", "Submenu"}, {"text", "s"}});
+  EXPECT_TRUE(popup_request(t.menus, {{"rid", sub}}).ok());
+  EXPECT_EQ(menu_bar_request(t.menus, {{"rid", sub}}).error(), "menu resource " + std::to_string(sub) + " is not a Menu");
+  EXPECT_EQ(error_of(t.tray("new", {{"menu", sub}})), "menu resource " + std::to_string(sub) + " is not a Menu");
   EXPECT_FALSE(menu_bar_request(t.menus, {{"rid", nullptr}}).value().rid);
   EXPECT_EQ(menu_bar_request(t.menus, json::object()).error(), "invalid args: rid must be a menu's rid or null");
   EXPECT_EQ(menu_bar_request(t.menus, {{"rid", rid}, {"window", 3}}).error(), "invalid args: window must be a string");
@@ -366,7 +371,7 @@ TEST(TrayCommands, BadArgumentsAreRefusedAndChangeNothing) {
       {"new", {{"id", ""}}, "invalid args: id must be a non-empty text without NUL"},
       {"new", {{"id", 7}}, "invalid args: id must be a string"},
       {"new", {{"icon", 12345}}, "unknown image resource id 12345"},
-      {"new", {{"menu", item}}, "menu resource " + std::to_string(item) + " is not a menu or submenu"},
+      {"new", {{"menu", item}}, "menu resource " + std::to_string(item) + " is not a Menu"},
       {"new", {{"menu", 99999}}, "unknown menu resource id 99999"},
       {"new", {{"tooltip", 3}}, "invalid args: tooltip must be a string or null"},
       {"new", {{"showMenuOnLeftClick", "no"}}, "invalid args: showMenuOnLeftClick must be a boolean"},
