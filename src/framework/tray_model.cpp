@@ -136,6 +136,8 @@ void drop_menu(TrayTable& trays, std::uint64_t menu_rid) {
 Result<json> tray_command(TrayTables t, std::string_view command, const json& args, const std::string& owner) {
   if (!args.is_object()) return fail("invalid args: expected an object");
   if (command == "new") {
+    if (t.trays.icons.size() >= max_tray_icons)
+      return fail("at most " + std::to_string(max_tray_icons) + " tray icons can be shown at once");
     TrayIcon icon;
     icon.owner = owner;
     if (args.contains("id") && !args["id"].is_null()) {

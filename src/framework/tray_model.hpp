@@ -44,6 +44,10 @@ struct TrayIcon {
   std::string owner;  // the web view that made it: click events go there
 };
 
+// Each icon holds a bus connection (a file descriptor) of its own: a page cannot run the process
+// out of them.
+inline constexpr std::size_t max_tray_icons = 64;
+
 struct TrayTable {
   std::map<std::uint64_t, TrayIcon> icons;
   // Told the rid of each icon made, changed or removed (removed: no longer in the table).

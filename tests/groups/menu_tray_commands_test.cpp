@@ -391,6 +391,11 @@ TEST(TrayCommands, BadArgumentsAreRefusedAndChangeNothing) {
     EXPECT_EQ(t.trays.icons.size(), before);
   }
   EXPECT_EQ(find_tray(t.trays, rid)->title, "Kept");
+
+  while (t.trays.icons.size() < max_tray_icons) ASSERT_TRUE(t.tray("new", json::object()).ok());
+  EXPECT_EQ(error_of(t.tray("new", json::object())), "at most 64 tray icons can be shown at once");
+  ASSERT_TRUE(t.tray("remove_by_id", {{"id", "a"}}).ok());
+  EXPECT_TRUE(t.tray("new", json::object()).ok());
 }
 
 }  // namespace
