@@ -1,6 +1,7 @@
 import {
   invoke, showMain, hideQuick, getName, getVersion, getIdentifier,
   startSignIn, cancelSignIn, onSignInUrl, onSignInInvalidUrl, inShell,
+  menu, tray, onMenuItem, onTrayEvent,
 } from "/js/kestrin.js";
 
 const log = document.getElementById("log");
@@ -72,3 +73,41 @@ cancel.addEventListener("click", () => call("cancel", cancelSignIn(port).then(()
   state.textContent = "Cancelled.";
   return null;
 })));
+
+// Menus and a tray icon: every activation and click is shown in the answers below.
+onMenuItem((item) => show("menu item", JSON.stringify(item))).catch(() => {});
+onTrayEvent((event) => show("tray", JSON.stringify(event))).catch(() => {});
+let siteMenu = null;
+const caseMenu = () => [
+  { text: "Case", items: [
+    { id: "open-case", text: "Open case…", accelerator: "CmdOrCtrl+O" },
+    { id: "reviewed", text: "Reviewed", checked: false },
+    { kind: "Separator" },
+    { predefined: "CloseWindow" },
+  ] },
+  { text: "Edit", items: [{ predefined: "Copy" }, { predefined: "Paste" }, { predefined: "SelectAll" }] },
+];
+document.getElementById("site-menu").addEventListener("click", () => call("site menu", (async () => {
+  siteMenu = siteMenu ?? (await menu.create(caseMenu())).rid;
+  return menu.setAsWindowMenu(siteMenu);
+})()));
+document.getElementById("standard-menu").addEventListener("click", () =>
+  call("standard menu", menu.setAsWindowMenu(null)));
+document.getElementById("popup-menu").addEventListener("click", (e) => call("popup", (async () => {
+  const popup = await menu.create([{ id: "annotate", text: "Annotate" }, { id: "measure", text: "Measure" }]);
+  return menu.popup(popup.rid, { at: { x: e.clientX, y: e.clientY } });
+})()));
+let trayIcon = null;
+document.getElementById("tray-icon").addEventListener("click", () => call("tray icon", (async () => {
+  if (trayIcon) return trayIcon;
+  // A 16x16 teal square.
+  const rgba = Array.from({ length: 16 * 16 }, () => [0, 128, 128, 255]).flat();
+  const icon = await invoke("plugin:image|new", { rgba, width: 16, height: 16 });
+  const trayMenu = await menu.create([{ id: "show", text: "Show Kestrin" }, { predefined: "Quit" }]);
+  trayIcon = await tray.create({ id: "demo", icon, tooltip: "Kestrin demo", title: "Kestrin", menu: trayMenu.rid });
+  return trayIcon;
+})()));
+document.getElementById("tray-remove").addEventListener("click", () => call("tray remove", (async () => {
+  trayIcon = null;
+  return tray.removeById("demo");
+})()));

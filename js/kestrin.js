@@ -157,3 +157,93 @@ export function onSignInUrl(handler) {
 export function onSignInInvalidUrl(handler) {
   return listen("oauth://invalid-url", (message) => handler(message.payload));
 }
+
+// --- menus ---------------------------------------------------------------------------------
+
+/** The event an activated menu item sends to the page that made it: {id, rid[, checked]}. */
+export const MENU_ITEM_ACTIVATED = "menu://item-activated";
+/** The event a click on a tray icon sends: {id, rid, type, button?, x?, y?, delta?, orientation?}. */
+export const TRAY_EVENT = "tray://event";
+
+const menuCall = (command, args = {}) => invoke(`plugin:menu|${command}`, args);
+const trayCall = (command, args = {}) => invoke(`plugin:tray|${command}`, args);
+const asList = (items) => (Array.isArray(items) ? items : [items]);
+
+/**
+ * Menus made by the page, held by the shell under resource ids (`rid`). Items are descriptions
+ * ({kind?, id?, text?, accelerator?, enabled?, checked?, predefined?, icon?, items?}) or the rid of
+ * an item in no menu. Each activation of an item sends MENU_ITEM_ACTIVATED with the item's id.
+ */
+export const menu = {
+  /** A new menu with these items; resolves with {rid, id}. */
+  create: (items = [], options = {}) => menuCall("new", { ...options, kind: "Menu", items }),
+  /** A single item, submenu or separator, free to be put in a menu; resolves with {rid, id}. */
+  createItem: (description) => menuCall("new", { kind: "MenuItem", ...description }),
+  /** The standard menu's contents as a new menu; resolves with {rid, id}. */
+  createDefault: () => menuCall("create_default"),
+  append: (rid, items) => menuCall("append", { rid, items: asList(items) }),
+  prepend: (rid, items) => menuCall("prepend", { rid, items: asList(items) }),
+  insert: (rid, items, position) => menuCall("insert", { rid, items: asList(items), position }),
+  remove: (rid, item) => menuCall("remove", { rid, item }),
+  /** Resolves with the removed item's description, or null past the end. */
+  removeAt: (rid, position) => menuCall("remove_at", { rid, position }),
+  /** The menu's items, described, submenus with their own items. */
+  items: (rid) => menuCall("items", { rid }),
+  /** The first item with this id anywhere in the menu, described, or null. */
+  get: (rid, id) => menuCall("get", { rid, id }),
+  text: (rid) => menuCall("text", { rid }),
+  setText: (rid, text) => menuCall("set_text", { rid, text }),
+  isEnabled: (rid) => menuCall("is_enabled", { rid }),
+  setEnabled: (rid, enabled) => menuCall("set_enabled", { rid, enabled }),
+  isChecked: (rid) => menuCall("is_checked", { rid }),
+  setChecked: (rid, checked) => menuCall("set_checked", { rid, checked }),
+  setAccelerator: (rid, accelerator) => menuCall("set_accelerator", { rid, accelerator: accelerator ?? null }),
+  /** `icon`: an image's rid (plugin:image), or null. */
+  setIcon: (rid, icon) => menuCall("set_icon", { rid, icon: icon ?? null }),
+  /** At {x, y} in the window's page, or at the pointer; `window` defaults to the caller's. */
+  popup: (rid, { at, window } = {}) => menuCall("popup", { rid, at: at ?? null, window: window ?? null }),
+  /** The window's menu bar becomes this menu; null brings the standard menu back. */
+  setAsWindowMenu: (rid, window) => menuCall("set_as_window_menu", { rid, window: window ?? null }),
+  /** On Linux, the main window's menu bar. */
+  setAsAppMenu: (rid) => menuCall("set_as_app_menu", { rid }),
+  /** macOS only; accepted and without effect elsewhere. */
+  setAsHelpMenuForNSApp: (rid) => menuCall("set_as_help_menu_for_nsapp", { rid }),
+  /** macOS only; accepted and without effect elsewhere. */
+  setAsWindowsMenuForNSApp: (rid) => menuCall("set_as_windows_menu_for_nsapp", { rid }),
+  /** Frees the menu or item and everything in it; a menu bar it was gives way to the standard one. */
+  close: (rid) => invoke("plugin:resources|close", { rid }),
+};
+
+/** Calls `handler({id, rid, checked?})` for each activated menu item of this page's menus. */
+export function onMenuItem(handler) {
+  return listen(MENU_ITEM_ACTIVATED, (message) => handler(message.payload));
+}
+
+// --- tray icons ----------------------------------------------------------------------------
+
+/** Tray icons made by the page, under resource ids; clicks send TRAY_EVENT. */
+export const tray = {
+  /** options: {id?, icon?, tooltip?, title?, menu?, iconAsTemplate?, showMenuOnLeftClick?,
+   * tempDirPath?}; resolves with {rid, id}. */
+  create: (options = {}) => trayCall("new", options),
+  /** The icon's rid, or null. */
+  getById: (id) => trayCall("get_by_id", { id }),
+  /** Whether an icon with this id was there to remove. */
+  removeById: (id) => trayCall("remove_by_id", { id }),
+  setIcon: (rid, icon) => trayCall("set_icon", { rid, icon: icon ?? null }),
+  setIconAsTemplate: (rid, asTemplate) => trayCall("set_icon_as_template", { rid, asTemplate }),
+  setIconWithAsTemplate: (rid, icon, asTemplate) =>
+    trayCall("set_icon_with_as_template", { rid, icon: icon ?? null, asTemplate }),
+  setMenu: (rid, menuRid) => trayCall("set_menu", { rid, menu: menuRid ?? null }),
+  setShowMenuOnLeftClick: (rid, onLeft) => trayCall("set_show_menu_on_left_click", { rid, onLeft }),
+  setTempDirPath: (rid, path) => trayCall("set_temp_dir_path", { rid, path: path ?? null }),
+  setTitle: (rid, title) => trayCall("set_title", { rid, title: title ?? null }),
+  setTooltip: (rid, tooltip) => trayCall("set_tooltip", { rid, tooltip: tooltip ?? null }),
+  setVisible: (rid, visible) => trayCall("set_visible", { rid, visible }),
+  close: (rid) => invoke("plugin:resources|close", { rid }),
+};
+
+/** Calls `handler(event)` for each click or scroll on this page's tray icons. */
+export function onTrayEvent(handler) {
+  return listen(TRAY_EVENT, (message) => handler(message.payload));
+}

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps
   nodejs
+  python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
 )

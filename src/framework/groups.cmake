@@ -2,4 +2,6 @@
 # group tests build them on their own).
 set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tray_model.cpp
 )

@@ -91,11 +91,13 @@ class Rules(AccessTest):
         self.assertEqual(self.call("main", "plugin:resources|close", {"rid": rid}), {"ok": True, "value": None})
         self.assertFalse(self.call("main", "plugin:image|size", {"rid": rid})["ok"])
 
-        # Granted, but this platform's build has no menus or tray icons built by pages.
-        for command in ("plugin:menu|new", "plugin:menu|create_default", "plugin:tray|new", "plugin:tray|set_title"):
-            with self.subTest(command=command):
-                self.assertEqual(self.call("main", command),
-                                 {"ok": False, "error": f"{command} is not available on this platform"})
+        # The menu and tray groups answer for real (their own module tests them in depth).
+        menu = self.call("main", "plugin:menu|new")
+        self.assertTrue(menu["ok"], menu)
+        self.assertGreater(menu["value"]["rid"], rid)
+        self.assertEqual(self.call("main", "plugin:menu|items", {"rid": menu["value"]["rid"]}), {"ok": True, "value": []})
+        self.assertEqual(self.call("main", "plugin:tray|set_title"),
+                         {"ok": False, "error": "invalid args: rid must be a non-negative integer"})
 
     def test_refused_calls_and_the_shell_commands(self):
         cases = [

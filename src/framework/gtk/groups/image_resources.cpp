@@ -63,8 +63,11 @@ const Image* find_image(const ResourceTable& table, std::uint64_t rid) {
 }
 
 Result<void> close_resource(ResourceTable& table, std::uint64_t rid) {
-  if (table.images.erase(rid) == 0) return fail("unknown resource id " + std::to_string(rid));
-  return success();
+  if (table.images.erase(rid) != 0) return success();
+  for (const auto& closer : table.closers) {
+    if (closer(rid)) return success();
+  }
+  return fail("unknown resource id " + std::to_string(rid));
 }
 
 Result<Image> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint64_t width, std::uint64_t height) {

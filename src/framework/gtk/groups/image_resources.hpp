@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -23,6 +24,9 @@ struct Image {
 struct ResourceTable {
   std::map<std::uint64_t, Image> images;
   std::uint64_t next_id = 1;
+  // The other kinds of resource that draw their ids from this table (menus, tray icons): each
+  // closer frees the resource if it holds the id, and says whether it did.
+  std::vector<std::function<bool(std::uint64_t)>> closers;
 };
 
 // The process's table, shared by the image and resources groups.
@@ -31,7 +35,7 @@ ResourceTable& resource_table();
 std::uint64_t add_resource(ResourceTable& table, Image image);
 // null for an id the table does not hold
 const Image* find_image(const ResourceTable& table, std::uint64_t rid);
-// Frees the resource; an unknown id is the error "unknown resource id <rid>".
+// Frees the resource, of whatever kind; an unknown id is the error "unknown resource id <rid>".
 Result<void> close_resource(ResourceTable& table, std::uint64_t rid);
 
 // Checks that `rgba` holds exactly width × height pixels.
