@@ -248,8 +248,8 @@ TEST(MenuCommands, ActivationFlipsChecksAndNamesTheItem) {
 TEST(MenuCommands, AcceleratorsParseToKeysAndModifiers) {
   struct Case {
     const char* text;
-    bool ok, control, shift, alt, super;
-    const char* key;
+    bool ok, control = false, shift = false, alt = false, super = false;
+    const char* key = "";
   };
   const Case cases[] = {
       {"CmdOrCtrl+S", true, true, false, false, false, "s"},
