@@ -24,6 +24,9 @@ def main():
     run(["cmake", "--build", build], cwd=source)
     out = os.path.join(build, "pkg")
     shutil.rmtree(out, ignore_errors=True)
+    # Packed under a group-writable umask, as many packagers have it: the package's modes must
+    # not depend on it (deb_test.py checks them).
+    os.umask(0o002)
     run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out],
         cwd=build)
     debs = glob.glob(os.path.join(out, "*.deb"))
