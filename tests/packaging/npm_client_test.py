@@ -63,9 +63,12 @@ def run(argv, cwd):
 
 def declared_exports(declarations):
     """Names the declarations export: {name: "value" | "type"}."""
+    assert not re.search(r"^export\s+\*", declarations, re.M), \
+        "an `export *` cannot be listed here: name the exports"
     names = {}
-    for kind, name in re.findall(r"^export\s+(?:declare\s+)?(function|const|let|var|class|enum|"
-                                 r"type|interface)\s+([A-Za-z_$][\w$]*)", declarations, re.M):
+    for kind, name in re.findall(r"^export\s+(?:declare\s+)?(?:abstract\s+)?(function|const|let|"
+                                 r"var|class|enum|namespace|type|interface)\s+([A-Za-z_$][\w$]*)",
+                                 declarations, re.M):
         names[name] = "type" if kind in ("type", "interface") else "value"
     for group in re.findall(r"^export\s+(?:type\s+)?\{([^}]*)\}", declarations, re.M):
         for item in group.split(","):
