@@ -249,6 +249,13 @@ class DebianChecks(unittest.TestCase):
             return [p["License"].split("\n")[0] for p in files
                     if any(fnmatch.fnmatchcase(path, pattern) for pattern in p["Files"].split())][-1]
 
+        # nlohmann/json is header-only: its code is compiled into the binary, and its license
+        # asks for its notice in every copy.
+        self.assertIn("nlohmann/json", header["Comment"])
+        self.assertIn("Niels Lohmann", header["Comment"])
+        self.assertIn("The above copyright notice and this permission notice shall be included",
+                      " ".join(licenses["Expat"].split()))
+
         metainfo = ET.parse(self.unpacked.path(METAINFO)).getroot()
         self.assertEqual(license_of("src/main.cpp"), metainfo.findtext("project_license"))
         self.assertIn("All rights reserved", licenses[license_of("src/main.cpp")])
