@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running the demo need.
+# Installs every Debian package that building, testing and running the demo need, and the npm
+# tools the tests take from the registry (tools/npm-tools, into build/npm-tools).
 # Idempotent: when everything is present it only asks dpkg and returns.
 set -euo pipefail
 
@@ -16,6 +17,7 @@ packages=(
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
+  lintian devscripts appstream man-db groff-base gzip libglib2.0-bin
 )
 
 missing=()
@@ -25,13 +27,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# npm: Debian's package, unless the installed Node.js brings its own (NodeSource's does, and
+# conflicts with Debian's npm).
+if ! command -v npm >/dev/null; then
+  missing+=(npm)
 fi
 
-echo "setup: installing ${missing[*]}" >&2
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The TypeScript compiler for the site client's package test, into build/ (never committed).
+"$(dirname "$0")/npm-tools/install.sh"

@@ -1,34 +1,22 @@
-"""The Debian package as built from the build directory: exactly the binary, the desktop entry and
-the hicolor icons; the control fields; a desktop entry that validates once unpacked.
+"""The Debian package as release_build.py makes it: exactly the files the README lists, with
+Debian's modes and owner; the control fields; a desktop entry that validates once unpacked; the
+committed icons.
 
-Usage: deb_test.py BUILD_DIR   (the configured and built tree holding CPackConfig.cmake)
+Usage: deb_test.py BUILD_DIR   (the folder release_build.py built in)
 """
 
-import json
 import os
 import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
 
-REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from package import CONFIG, IDENTIFIER, NAME, REPO, Unpacked, find_deb, readme_files, run
+
 BUILD_DIR = None  # set from the command line
-
-with open(os.path.join(REPO, "config", "kestrin.json"), encoding="utf-8") as f:
-    CONFIG = json.load(f)
-IDENTIFIER = CONFIG["identifier"]
-DESKTOP = f"./usr/share/applications/{IDENTIFIER}.desktop"
+DESKTOP = f"usr/share/applications/{IDENTIFIER}.desktop"
 ICONS = {"32x32": "32x32.png", "128x128": "128x128.png", "256x256": "128x128@2x.png"}
-
-
-def run(*command, **kwargs):
-    done = subprocess.run(command, capture_output=True, text=True, **kwargs)
-    if done.returncode != 0:
-        raise AssertionError(f"{' '.join(command)} exited {done.returncode}:\n"
-                             f"{done.stdout}{done.stderr}")
-    return done.stdout
 
 
 def png_size(path):
@@ -37,38 +25,38 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def control_fields(deb):
+    fields, key = {}, None
+    for line in run("dpkg-deb", "-f", deb).splitlines():
+        if line.startswith(" "):  # a continuation: the extended description
+            fields[key] += "\n" + line
+        else:
+            key, _, value = line.partition(": ")
+            fields[key] = value
+    return fields
+
+
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls._scratch = tempfile.TemporaryDirectory()
-        scratch = cls._scratch.name
-        out = os.path.join(scratch, "out")
-        # Its own output folder, so that neither an earlier package nor CPack's staging area in
-        # the build tree can be mistaken for this one.
-        run("cpack", "-G", "DEB", "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
-            "-B", out, cwd=BUILD_DIR)
-        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
-        assert len(debs) == 1, f"expected one package, CPack made {debs}"
-        cls.deb = os.path.join(out, debs[0])
-        cls.root = os.path.join(scratch, "root")
-        run("dpkg", "-x", cls.deb, cls.root)
+        cls.deb = find_deb(BUILD_DIR)
+        cls.unpacked = Unpacked(cls.deb)
+        cls.root = cls.unpacked.root
         cls.arch = run("dpkg", "--print-architecture").strip()
 
     @classmethod
     def tearDownClass(cls):
-        cls._scratch.cleanup()
+        cls.unpacked.close()
 
     def test_file_name(self):
-        self.assertEqual(os.path.basename(self.deb),
-                         f"{CONFIG['package']['name']}_{CONFIG['version']}_{self.arch}.deb")
+        self.assertEqual(os.path.basename(self.deb), f"{NAME}_{CONFIG['version']}_{self.arch}.deb")
 
-    def test_contents_are_exactly_the_binary_the_entry_and_the_icons(self):
+    def test_contents_are_exactly_the_files_the_readme_lists(self):
         entries = {}
         for line in run("dpkg-deb", "-c", self.deb).splitlines():
             mode, owner, _size, _date, _time, name = line.split(None, 5)
             entries[name] = (mode, owner)
-        files = {"./usr/bin/kestrin", DESKTOP} | {
-            f"./usr/share/icons/hicolor/{size}/apps/{IDENTIFIER}.png" for size in ICONS}
+        files = {"." + path for path in readme_files()}
         folders = set()
         for path in files:
             parts = path.split("/")[1:-1]
@@ -82,24 +70,33 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(mode, want)
 
     def test_control_fields(self):
-        fields, key = {}, None
-        for line in run("dpkg-deb", "-f", self.deb).splitlines():
-            if line.startswith(" "):  # a continuation: an extended description
-                fields[key] += "\n" + line
-            else:
-                key, _, value = line.partition(": ")
-                fields[key] = value
+        fields = control_fields(self.deb)
         self.assertEqual(fields["Package"], "kestrin")
         self.assertEqual(fields["Version"], "0.1.0")
-        self.assertEqual(fields["Description"], "Lung pathology reporting assistant (desktop shell)")
         self.assertEqual(fields["Architecture"], self.arch)
         self.assertIn("<", fields["Maintainer"])
         self.assertEqual(fields["Section"], "science")
+        self.assertEqual(fields["Homepage"], CONFIG["build"]["frontendDist"])
         # Computed from the binary's libraries: the web engine and the toolkit it links.
         depends = [d.split()[0] for d in fields["Depends"].split(", ")]
         for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libc6"):
             self.assertIn(library, depends)
         self.assertFalse([d for d in depends if d.endswith("-dev")], depends)
+        self.assertEqual(len(depends), len(set(depends)), "no package named twice")
+
+    def test_description_says_what_the_shell_is_for(self):
+        summary, *extended = control_fields(self.deb)["Description"].split("\n")
+        self.assertEqual(summary, "Lung pathology reporting assistant (desktop shell)")
+        text = "\n".join(extended)
+        # Debian's format: every line indented by one space, paragraphs split by " .", and no
+        # markup or escapes left over from the build tools.
+        self.assertTrue(extended and all(line.startswith(" ") for line in extended), text)
+        self.assertIn(" .", extended)
+        self.assertNotRegex(text, r"&\w+;|<|@\w+@")
+        words = " ".join(line.strip() for line in extended)
+        for subject in ("pathologists", "web application", "desktop shell", "Downloads",
+                        "sign", "quick panel"):
+            self.assertIn(subject, words)
 
     def test_unpacked_desktop_entry_validates_and_points_at_installed_files(self):
         entry = os.path.join(self.root, DESKTOP)
@@ -122,14 +119,18 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("MedicalSoftware", keys["Categories"].split(";"))
 
     def test_icons_are_the_committed_ones_at_their_sizes(self):
+        hicolor = os.path.join(self.root, "usr", "share", "icons", "hicolor")
         for size, source in ICONS.items():
             with self.subTest(size):
-                path = os.path.join(self.root, "usr", "share", "icons", "hicolor", size, "apps",
-                                    f"{IDENTIFIER}.png")
+                path = os.path.join(hicolor, size, "apps", f"{IDENTIFIER}.png")
                 side = int(size.split("x")[0])
                 self.assertEqual(png_size(path), (side, side))
                 with open(path, "rb") as a, open(os.path.join(REPO, "icons", source), "rb") as b:
                     self.assertEqual(a.read(), b.read())
+        with self.subTest("scalable"):
+            path = os.path.join(hicolor, "scalable", "apps", f"{IDENTIFIER}.svg")
+            with open(path, "rb") as a, open(os.path.join(REPO, "icons", "kestrin.svg"), "rb") as b:
+                self.assertEqual(a.read(), b.read())
 
     def test_binary_is_stripped(self):
         if not shutil.which("file"):
