@@ -208,8 +208,9 @@ class ScriptDialogs(WindowsTest):
         answer = self.site.run_in("main", "return await invoke('hide_quick')")
         self.assertEqual((answer["ok"], answer.get("value")), (True, None), answer)
         # A page leaving with a beforeunload handler goes without a question.
-        self.site.run_in("quick", "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'x'; });"
-                                  " setTimeout(() => location.reload(), 0); return true")
+        # (posted, not awaited: the reload takes the script's answer with it)
+        self.site.post("quick", "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'x'; });"
+                                " location.reload()")
         wait_until(lambda: len([r for r in self.site.reports_of("loaded") if r["page"] == "quick"]) == 2,
                    what="the quick page to reload")
 
