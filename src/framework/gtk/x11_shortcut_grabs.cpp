@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/main_thread.hpp"
 #include "framework/gtk/x11_keys.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the one above.
@@ -110,6 +111,7 @@ Result<ShortcutGrabsPtr> start_shortcut_grabs(ShortcutSink sink) {
 }
 
 Result<void> grab_shortcut(ShortcutGrabs& grabs, const Hotkey& hotkey, std::string_view text) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   const std::string name = "shortcut " + std::string(text);
   if (is_grabbed(grabs, hotkey)) return fail(name + " is already registered by this application");
   const KeySym keysym = keysym_for_code(hotkey.code);
