@@ -252,6 +252,32 @@ class ScriptDialogs(WindowsTest):
                 self.assertEqual(got.get("value"), expected)
                 wait_until(lambda: not self.window_exists(dialog), what="the dialog to go")
 
+    def test_leaving_the_main_page_asks_in_a_dialog_of_the_main_window(self):
+        self.launch()
+        self.site.run_in("main", "window.marker = 'before'; addEventListener('beforeunload', e => {"
+                                 " e.preventDefault(); e.returnValue = ''; }); return true")
+        # The question is asked only of a page the user has interacted with.
+        geometry = self.desktop.geometry(self.main)
+        self.xdotool("mousemove", str(geometry["x"] + 300), str(geometry["y"] + 400), "click", "1")
+        for what, key, leaves in (("stay", "Escape", False), ("leave", "Return", True)):
+            with self.subTest(what):
+                self.site.post("main", "setTimeout(() => location.reload(), 0)")
+                dialog = self.dialog_of(self.main)
+                props = self.desktop.run(["xprop", "-id", str(dialog), "_NET_WM_NAME", "_NET_WM_STATE"]).stdout
+                self.assertIn('_NET_WM_NAME(UTF8_STRING) = "Kestrin"', props)
+                self.assertIn("_NET_WM_STATE_MODAL", props)
+                wait_until(lambda: self.desktop.active_window() == dialog, what="the dialog to take focus")
+                self.xdotool("key", key)
+                wait_until(lambda: not self.window_exists(dialog), what="the dialog to go")
+                if leaves:
+                    wait_until(lambda: len([r for r in self.site.reports_of("loaded") if r["page"] == "main"]) == 2,
+                               what="the main page to reload")
+                else:
+                    self.assertEqual(self.site.run_in("main", "return window.marker")["value"], "before")
+        # A new page, loaded once more only: staying kept the old one.
+        self.assertIsNone(self.site.run_in("main", "return window.marker ?? null")["value"])
+        self.assertEqual(len([r for r in self.site.reports_of("loaded") if r["page"] == "main"]), 2)
+
 
 if __name__ == "__main__":
     unittest.main()
