@@ -107,13 +107,11 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
     }
     // Modal to its own window only: the window and its dialogs form a group of their own, so
     // the other window keeps its input.
-    GtkWindowGroup* group = gtk_window_get_group(record->window);
     if (!gtk_window_has_group(record->window)) {
-      group = gtk_window_group_new();
-      gtk_window_group_add_window(group, record->window);
-      g_object_unref(group);  // the window holds it
+      auto own_group = gtk::adopt(gtk_window_group_new());
+      gtk_window_group_add_window(own_group.get(), record->window);  // the window keeps it
     }
-    gtk_window_group_add_window(group, GTK_WINDOW(dialog));
+    gtk_window_group_add_window(gtk_window_get_group(record->window), GTK_WINDOW(dialog));
     // The dialog owns the pending answer: however it goes, the page gets its answer.
     g_object_set_data_full(G_OBJECT(dialog), "kestrin-script-dialog", pending,
                            +[](gpointer p) { delete static_cast<PendingDialog*>(p); });
