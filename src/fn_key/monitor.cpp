@@ -1,5 +1,6 @@
 #include "fn_key/monitor.hpp"
 
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -28,19 +29,24 @@ DetectorPorts real_ports(const framework::AppHandle& app) {
 void monitor(const framework::AppHandle& app) {
   auto state = std::make_shared<FnState>();
 
-  // A monitor that cannot be installed leaves Fn without effect; nothing else would change,
-  // so the result is not looked at.
-  (void)framework::add_global_monitor(
+  // A monitor that cannot be installed leaves Fn without effect and nothing else changes; it is
+  // said once on standard error, so the missing gestures have a trace.
+  Result<void> global = framework::add_global_monitor(
       app, framework::mask_key_down_and_flags,
       [state, ports = real_ports(app)](const framework::KeyEvent& event) {
         handle_key_event(state, event, ports);
       });
-  (void)framework::add_local_monitor(
+  Result<void> local = framework::add_local_monitor(
       app, framework::mask_key_down_and_flags,
       [state, ports = real_ports(app)](const framework::KeyEvent& event) {
         handle_key_event(state, event, ports);
         return event;
       });
+  if (!global.ok() || !local.ok()) {
+    std::fprintf(stderr, "kestrin: the Fn key has no effect: %s\n",
+                 (!global.ok() ? global : local).error().c_str());
+    std::fflush(stderr);
+  }
 }
 
 }  // namespace kestrin::fn_key

@@ -8,7 +8,8 @@
 namespace kestrin::fn_key {
 
 // The monitors stay installed until the process ends. The local one hands every event back
-// unchanged, so keys typed into the shell's own windows still reach them.
+// unchanged, so keys typed into the shell's own windows still reach them (all but the Fn-role
+// key, which those windows keep from their pages as a gesture only).
 void monitor(const framework::AppHandle& app);
 
 }  // namespace kestrin::fn_key

@@ -58,6 +58,7 @@ struct WindowAttributes {
   bool visible_on_all_workspaces = false;
   bool shadow = true;
   bool skip_taskbar = false;
+  bool hide_on_close = false;        // a close request hides the window; it is never destroyed by one
 };
 
 // A download as the download hook sees it.

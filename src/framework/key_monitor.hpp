@@ -31,7 +31,7 @@ struct KeyEvent {
 Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
                                 std::function<void(const KeyEvent&)> handler);
 // Events meant for the shell's own windows; the handler hands each event back, and the window
-// gets it unchanged.
+// gets it unchanged (except the Fn-role key, which the windows never pass to their pages).
 Result<void> add_local_monitor(const AppHandle& app, std::uint64_t mask,
                                std::function<KeyEvent(const KeyEvent&)> handler);
 

@@ -15,6 +15,8 @@ framework::WindowAttributes quick_panel_attributes() {
   attributes.visible_on_all_workspaces = true;
   attributes.shadow = true;
   attributes.skip_taskbar = true;
+  // The panel lives for the run: a close request from the window manager only hides it.
+  attributes.hide_on_close = true;
   return attributes;
 }
 

@@ -8,6 +8,7 @@ Everything a test starts is ended by the test, by the PID it started.
 import json
 import os
 import queue
+import re
 import select
 import shutil
 import signal
@@ -24,6 +25,11 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 SITE_DIR = HERE / "site"
 WAIT = 30.0  # generous upper bound for anything to happen; tests never assert on time
+
+# Lines a shell must never write: GLib/GTK/WebKit assertion failures and sanitizer reports. A
+# test whose shell wrote one fails, whatever else it saw.
+SHELL_FAULTS = re.compile(r"\b(?:Gtk|Gdk|GLib|GLib-GObject|GLib-GIO|WebKit)-CRITICAL\b|\bGLib-GObject-WARNING\b"
+                          r"|AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:")
 
 
 def binary(name):
@@ -49,10 +55,15 @@ def wait_until(predicate, timeout=WAIT, interval=0.05, what="condition"):
 
 
 class Process:
-    """A child process with its output collected; ended by PID."""
+    """A child process with its output collected; ended by PID.
 
-    def __init__(self, argv, env=None, stdin=subprocess.DEVNULL):
+    A shell process (watch_faults) fails the test at its stop when it wrote a SHELL_FAULTS line.
+    """
+
+    def __init__(self, argv, env=None, stdin=subprocess.DEVNULL, watch_faults=False):
         self.argv = argv
+        self.watch_faults = watch_faults
+        self._faults_checked = False
         self.stdout_lines = []
         self.stderr_lines = []
         self._lock = threading.Lock()
@@ -107,6 +118,20 @@ class Process:
             t.join(timeout=5)
         for stream in (self.proc.stdout, self.proc.stderr):
             stream.close()
+        self.check_faults()
+
+    def faults(self):
+        return [line for line in self.stderr() if SHELL_FAULTS.search(line)]
+
+    def check_faults(self):
+        """Raises once, after the process has ended, if it wrote a fault line."""
+        if not self.watch_faults or self._faults_checked:
+            return
+        self._faults_checked = True
+        faults = self.faults()
+        if faults:
+            raise AssertionError(f"{self.argv[0]} wrote {len(faults)} fault line(s) to stderr:\n" +
+                                 "\n".join(faults[:20]))
 
 
 def _client_gone(connection):
@@ -149,7 +174,9 @@ class Desktop:
         self._processes = []
         self.xvfb = self._start(["Xvfb", self.display, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
                                 env=dict(os.environ))
-        wait_until(lambda: Path(f"/tmp/.X11-unix/X{self.number}").exists(), timeout=10, what="Xvfb")
+        # /tmp is shared with other test runs on this machine: the display is ours only once
+        # its lock names our server, which must still be running (it stops when another won it).
+        wait_until(lambda: self._display_is_ours(), timeout=10, what="Xvfb")
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
@@ -174,8 +201,19 @@ class Desktop:
             wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), timeout=10,
                        what="the window manager")
 
+    def _display_is_ours(self):
+        if not self.xvfb.running():
+            raise AssertionError(f"Xvfb on {self.display} ended: {self.xvfb.stderr()[-3:]}")
+        try:
+            holder = int(Path(f"/tmp/.X{self.number}-lock").read_text().strip())
+        except (OSError, ValueError):
+            return False
+        return holder == self.xvfb.pid and Path(f"/tmp/.X11-unix/X{self.number}").exists()
+
     def _start(self, argv, env):
-        p = Process(argv, env=env)
+        bin_dir = os.environ.get("KESTRIN_E2E_BIN_DIR")
+        is_shell = bool(bin_dir) and any(str(a).startswith(bin_dir + os.sep) for a in argv)
+        p = Process(argv, env=env, watch_faults=is_shell)
         self._processes.append(p)
         return p
 
@@ -196,8 +234,12 @@ class Desktop:
         return "" if "not found" in out or "no such atom" in out else out.strip()
 
     def close(self):
+        faults = []
         for p in reversed(self._processes):
-            p.stop()
+            try:
+                p.stop()
+            except AssertionError as failure:
+                faults.append(failure)  # everything else is still ended first
         if self.bus_pid:
             try:
                 os.kill(self.bus_pid, signal.SIGTERM)
@@ -208,6 +250,8 @@ class Desktop:
         shutil.rmtree(self.home, ignore_errors=True)
         if self.env.get("XDG_RUNTIME_DIR"):
             shutil.rmtree(self.env["XDG_RUNTIME_DIR"], ignore_errors=True)
+        if faults:
+            raise faults[0]
 
     # --- windows -----------------------------------------------------------------------------
 
@@ -441,13 +485,19 @@ class ShellTest(unittest.TestCase):
         return shell
 
     def main_window(self, title="Kestrin"):
+        """The shell's main window: its class, an ordinary window (the quick panel is a utility
+        window, dialogs are transient) and the window the shell's process put up with this title."""
         def find():
+            found = []
             for w in self.desktop.windows_named(title):
-                if "main" in self.desktop.run(["xprop", "-id", str(w), "_KESTRIN_LABEL"]).stdout or True:
-                    geometry = self.desktop.geometry(w)
-                    if geometry.get("width", 0) > 600:
-                        return w
-            return None
+                props = self.desktop.run(["xprop", "-id", str(w), "WM_CLASS", "_NET_WM_WINDOW_TYPE",
+                                          "WM_TRANSIENT_FOR"]).stdout
+                if ('"kestrin", "Kestrin"' in props and "_NET_WM_WINDOW_TYPE_NORMAL" in props
+                        and "window id #" not in props):
+                    found.append(w)
+            if len(found) > 1:
+                raise AssertionError(f"more than one main window titled {title!r}: {found}")
+            return found[0] if found else None
         return wait_until(find, what="the main window")
 
     def opened(self, shell):

@@ -216,7 +216,8 @@ class Gestures(QuickPanelTest):
         self.xdotool("type", "--delay", "30", "b")
         typed = wait_until(lambda: (lambda v: v if v["value"] == "Fn 5?Ab" else None)(
             self.site.run_in("main", "return {value: typed.value, keys}")["value"]), what="the typing")
-        self.assertIn("ContextMenu", typed["keys"])
+        # The Fn-role key is a gesture only: it never reaches the page.
+        self.assertNotIn("ContextMenu", typed["keys"])
         self.assertEqual([e[0] for e in self.page_events()], [TAP])
         self.assertEqual(self.desktop.active_window(), self.main)
 

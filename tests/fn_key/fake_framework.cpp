@@ -37,6 +37,7 @@ void FakeFramework::reset() {
   calls.clear();
   quick_exists = true;
   show_fails = false;
+  monitors_fail = false;
   trusted_with_prompt = trusted = true;
   global_mask = local_mask = 0;
   global_handler = nullptr;
@@ -92,6 +93,7 @@ Result<void> add_global_monitor(const AppHandle&, std::uint64_t mask,
     fake().global_handler = std::move(handler);
   }
   fake().record("add_global_monitor");
+  if (fake().monitors_fail) return kestrin::fail("key watch: the X server's XInput is older than 2.1");
   return success();
 }
 
@@ -103,6 +105,7 @@ Result<void> add_local_monitor(const AppHandle&, std::uint64_t mask,
     fake().local_handler = std::move(handler);
   }
   fake().record("add_local_monitor");
+  if (fake().monitors_fail) return kestrin::fail("key watch: the X server's XInput is older than 2.1");
   return success();
 }
 

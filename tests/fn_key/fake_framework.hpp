@@ -21,6 +21,7 @@ struct FakeFramework {
   std::vector<std::string> calls;  // "show quick", "emit quick quick:tap null", ...
   bool quick_exists = true;
   bool show_fails = false;
+  bool monitors_fail = false;  // add_*_monitor answer an error, as when X has no XInput 2.1
   bool trusted_with_prompt = true;
   bool trusted = true;
   std::uint64_t global_mask = 0, local_mask = 0;

@@ -80,6 +80,19 @@ TEST_F(Glue, MonitorInstallsGlobalThenLocalForKeyDownAndFlagsChanged) {
   EXPECT_EQ(fake().local_mask, 0x1400u);
 }
 
+TEST_F(Glue, MonitorsThatCannotBeInstalledAreSaidOnceOnStandardError) {
+  for (bool failing : {false, true}) {
+    fake().monitors_fail = failing;
+    ::testing::internal::CaptureStderr();
+    monitor(app);
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, failing ? "kestrin: the Fn key has no effect: key watch: the X server's XInput is older "
+                                 "than 2.1\n"
+                               : "");
+    fake().take_calls();
+  }
+}
+
 TEST_F(Glue, BothMonitorsFeedOneStateAndTheLocalOneHandsEventsBackUnchanged) {
   monitor(app);
   fake().take_calls();

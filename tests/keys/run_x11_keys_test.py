@@ -64,7 +64,9 @@ def start_xvfb():
 class Probe:
     def __init__(self, path, env):
         self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        text=True, bufsize=1, env=env)
+                                        stderr=subprocess.PIPE, text=True, bufsize=1, env=env)
+        self.errors = []
+        threading.Thread(target=lambda: self.errors.extend(self.process.stderr), daemon=True).start()
         self.lines = queue.Queue()
         self.marks = 0
         threading.Thread(target=self._read, daemon=True).start()
@@ -215,6 +217,22 @@ def run(probe_path, env):
               keys(fn_typed), [flags_line(FN, "local"), flags_line(0, "local")])
         check("the Fn-role key in an own window: the window gets it",
               [line for line in fn_typed if line.startswith("window-key ")], ["window-key Menu"])
+
+        # --- the key watch's own X connection lost: one line, and the process runs on --------
+        probe.process.stdin.write("cut\n")
+        probe.process.stdin.flush()
+        _, cut = probe.until(lambda line: line.startswith("cut "))
+        check("the key watch's connection found and cut", cut, "cut 1")
+        after = probe.step(env, "key", "Menu", "key", "b")
+        check("after the loss: no key events, the window still gets its keys",
+              [line for line in after if not line.startswith("active ")], ["window-key Menu", "window-key b"])
+        check("after the loss: the probe still runs", probe.process.poll(), None)
+        probe.step(env)
+        # The reason depends on how the loss is noticed first: a hang-up, or an I/O error.
+        check("after the loss: one line on standard error",
+              [line.startswith("kestrin: the key watch lost its X connection (") and
+               line.rstrip("\n").endswith("); the Fn key has no effect from now on")
+               for line in probe.errors], [True])
     finally:
         probe.close()
 

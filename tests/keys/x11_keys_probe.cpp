@@ -8,8 +8,18 @@
 //   window-key <keyval name>                                   (the probe's own window)
 //   active <0|1>                                               (its focus)
 //   mark <n>                                                   (after "mark <n>" on stdin)
+//   cut <count>                     (after "cut" on stdin: the key watch's X connection, found as
+//                                    the one X socket that is neither GDK's nor the other client's,
+//                                    is shut down under it, as a server that drops it would)
 // The service and monitors only carry the application handle through, so an empty one serves.
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +48,32 @@ std::string hex(std::uint64_t value) {
 }
 
 fw::Service* g_service = nullptr;
+Display* g_other = nullptr;
+
+bool is_x_socket(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+  sockaddr_un peer{};
+  socklen_t length = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) return false;
+  // Abstract names start with a NUL byte; both kinds name the server's socket folder.
+  std::string name(peer.sun_path + 1, length > sizeof(sa_family_t) + 1 ? length - sizeof(sa_family_t) - 1 : 0);
+  return name.find(".X11-unix/X") != std::string::npos;
+}
+
+int cut_key_watch_connection() {
+  const int gdk_fd = ConnectionNumber(gdk_x11_get_default_xdisplay());
+  const int other_fd = ConnectionNumber(g_other);
+  int cut = 0;
+  std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
+  if (!fds) return 0;
+  while (dirent* entry = readdir(fds.get())) {
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || fd == gdk_fd || fd == other_fd || fd == dirfd(fds.get())) continue;
+    if (is_x_socket(fd) && shutdown(fd, SHUT_RDWR) == 0) ++cut;
+  }
+  return cut;
+}
 
 fw::CommandResult call(const std::string& command, nlohmann::json args) {
   fw::CommandCall call;
@@ -85,6 +121,7 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer) {
   std::string text = line ? std::string(line, length) : std::string();
   g_free(line);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text == "cut") say("cut " + std::to_string(cut_key_watch_connection()));
   if (text.rfind("mark ", 0) == 0) {
     // The driver ran xdotool to its end (its exit syncs), so everything it caused is on its
     // way: one round trip brings it in, and a low-priority idle runs after it is handled.
@@ -134,6 +171,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Display, int (*)(Display*)> other(XOpenDisplay(nullptr), XCloseDisplay);
   if (!other) return 4;
+  g_other = other.get();
   report_other("Control+Alt+K", other_client_grab(other.get(), 'k', ControlMask | Mod1Mask));
 
   report("register Control+Shift+Space", call("register", {{"shortcut", "Control+Shift+Space"}}));

@@ -9,11 +9,11 @@
 #include <iostream>
 
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/main_thread.hpp"
 
 namespace kestrin::framework {
 namespace {
-
-std::thread::id g_main_thread;
 
 Result<std::string> random_key() {
   unsigned char bytes[32];
@@ -46,8 +46,7 @@ gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
   return web_context;
 }
 
-void on_activate(GApplication*, gpointer data) {
-  auto* holder = static_cast<AppHandle*>(data);
+void activate(AppHandle* holder) {
   AppState& state = *holder->state;
   if (!state.ready) {
     state.ready = true;
@@ -69,6 +68,10 @@ void on_activate(GApplication*, gpointer data) {
   if (state.on_run_event) state.on_run_event(*holder, RunEvent{RunEventKind::reopen, any_visible});
 }
 
+void on_activate(GApplication*, gpointer data) {
+  gtk::guarded("the activate handler", [&] { activate(static_cast<AppHandle*>(data)); });
+}
+
 }  // namespace
 
 void fail_start(const std::string& message) {
@@ -77,12 +80,12 @@ void fail_start(const std::string& message) {
   std::_Exit(101);
 }
 
-bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
+bool on_main_thread() { return is_main_thread(); }
 
 const Context& context(const AppHandle& app) { return app.state->builder.context; }
 
 Result<AppHandle> build(Builder builder) {
-  g_main_thread = std::this_thread::get_id();
+  KESTRIN_REQUIRE_MAIN_THREAD();
   gdk_set_allowed_backends("x11");
   // Window class and instance name shared with the desktop entry, so launchers group windows.
   g_set_prgname("kestrin");
@@ -96,7 +99,7 @@ Result<AppHandle> build(Builder builder) {
   g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
 
   auto state = std::make_shared<AppState>();
-  state->main_thread = g_main_thread;
+  state->main_thread = std::this_thread::get_id();
   if (builder.context.frontend.kind == FrontendKind::url) {
     auto site = url::parse(builder.context.frontend.url);
     if (!site) return fail("the front-end URL does not parse: " + std::string(site.error().text()));
@@ -115,6 +118,7 @@ Result<AppHandle> build(Builder builder) {
 }
 
 void run(const AppHandle& app, RunEventCallback on_run_event) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   AppState& state = *app.state;
   state.on_run_event = std::move(on_run_event);
   auto* holder = new AppHandle(app);  // lives for the process, like the application
@@ -133,22 +137,15 @@ void run(const AppHandle& app, RunEventCallback on_run_event) {
   // Windows never keep the application alive or end it; Quit does.
   g_application_hold(G_APPLICATION(state.application));
   int status = g_application_run(G_APPLICATION(state.application), 0, nullptr);
-  state.loop_gone = true;
+  // The loop has ended: from here on posts fail, and nothing queued runs on any thread.
+  close_tasks(state.tasks);
   if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exit, false});
   std::exit(status);
 }
 
 Result<void> post(const AppHandle& app, std::function<void()> task) {
-  if (!app.state || app.state->loop_gone) return fail("the event loop is gone");
-  auto* boxed = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      +[](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  return success();
+  if (!app.state) return fail("the event loop is gone");
+  return gtk::post_task(app.state->tasks, std::move(task));
 }
 
 const Asset* find_asset(const Context& context, const std::string& path) {

@@ -17,6 +17,7 @@
 
 #include "framework/app.hpp"
 #include "framework/gtk/gobject.hpp"
+#include "framework/gtk/task_queue.hpp"
 
 namespace kestrin::framework {
 
@@ -28,13 +29,18 @@ struct EventListener {
   std::uint64_t handler = 0;          // the page's callback id
 };
 
+// A window's record lives exactly as long as its widget: it is removed when the window is
+// destroyed (windows.cpp), so `window` and `web_view` are valid while the record is found.
 struct WindowRecord {
   std::string label;
-  GtkWindow* window = nullptr;   // owned by GTK's toplevel list; windows live for the run
-  WebKitWebView* web_view = nullptr;
+  gtk::GObjectPtr<GtkWindow> window_owner;  // our own references, dropped with the record
+  gtk::GObjectPtr<WebKitWebView> web_view_owner;
+  GtkWindow* window = nullptr;   // window_owner.get()
+  WebKitWebView* web_view = nullptr;  // web_view_owner.get()
   GtkWidget* menu_bar = nullptr;
   DownloadHook download_hook;    // empty: downloads are cancelled
   bool focusable = true;
+  bool hide_on_close = false;    // a close request hides the window instead of destroying it
   bool sticky = false;
   bool keep_above = false;
   bool minimized = false;
@@ -59,7 +65,7 @@ struct AppState {
   bool ready = false;
 
   // Windows by label; the map is written on the main thread only, the label set is what other
-  // threads may consult.
+  // threads may consult. Both lose a label when its window is destroyed.
   std::map<std::string, std::unique_ptr<WindowRecord>> windows;
   mutable std::mutex labels_mutex;
   std::set<std::string> labels;
@@ -68,7 +74,7 @@ struct AppState {
   std::uint64_t next_listener_id = 1;
 
   RunEventCallback on_run_event;
-  std::atomic<bool> loop_gone{false};
+  gtk::TaskQueue tasks;  // post(): closed once the event loop has ended
 };
 
 // The record behind a handle, or null.
@@ -79,6 +85,10 @@ WindowRecord* find_record(AppState& state, std::string_view label);
 Result<Window> attach_window(const AppHandle& app, std::unique_ptr<WindowRecord> record);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
 void setup_web_view(const AppHandle& app, WindowRecord& record);
+// Alerts, confirms, prompts and leave-page questions of the view's page (dialogs.cpp).
+void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label);
+// The shell's gesture keys never reach the window's pages (own_window_keys.cpp).
+void keep_gesture_keys_from_pages(GtkWindow* window);
 void handle_page_message(const AppHandle& app, WindowRecord& record, const std::string& body,
                          JSCContext* js, WebKitScriptMessageReply* reply);
 // Registers a page's listener and answers its id.

@@ -2,6 +2,7 @@
 // page's callback in its web view on the main thread.
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/builtin_groups.hpp"
+#include "framework/gtk/main_thread.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -75,6 +76,7 @@ CommandResult emit_to_command(CommandCall& call) {
 
 std::uint64_t add_listener(AppState& state, std::string event, std::string webview_label,
                            std::optional<std::string> target, std::uint64_t handler) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   EventListener listener{state.next_listener_id++, std::move(event), std::move(webview_label),
                          std::move(target), handler};
   state.listeners.push_back(listener);
@@ -83,6 +85,7 @@ std::uint64_t add_listener(AppState& state, std::string event, std::string webvi
 
 void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   for (const EventListener& listener : state.listeners) {
     if (listener.event != event) continue;
     if (target) {

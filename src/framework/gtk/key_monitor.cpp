@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "framework/gtk/main_thread.hpp"
 #include "framework/gtk/x11_keys.hpp"
 
 namespace kestrin::framework {
@@ -53,6 +54,7 @@ void dispatch(const x11::ObservedKey& key) {
 }
 
 Result<void> ensure_watch() {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   Monitors& all = monitors();
   if (all.watch) return success();
   auto watch = x11::start_key_watch(dispatch);

@@ -1,5 +1,6 @@
 // The standard menu: on Linux a menu bar in the main window with the items the platform has.
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/c_entry.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -17,7 +18,7 @@ GtkWidget* add_item(GtkWidget* menu, const char* text, Action action, MenuContex
   g_object_set_data(G_OBJECT(item), "kestrin-action", reinterpret_cast<gpointer>(action));
   g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
                      auto act = reinterpret_cast<Action>(g_object_get_data(G_OBJECT(self), "kestrin-action"));
-                     act(*static_cast<MenuContext*>(data));
+                     gtk::guarded("a menu item", [&] { act(*static_cast<MenuContext*>(data)); });
                    }),
                    ctx);
   if (accel && key) gtk_widget_add_accelerator(item, "activate", accel, key, mods, GTK_ACCEL_VISIBLE);

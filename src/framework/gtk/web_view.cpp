@@ -15,9 +15,10 @@
 namespace kestrin::framework {
 namespace {
 
+// The view's label, not its record: the view may outlive the record while its window goes.
 struct ViewContext {
   AppHandle app;
-  WindowRecord* record;
+  std::string label;
 };
 
 ViewContext* view_context(WebKitWebView* view) {
@@ -35,7 +36,7 @@ bool navigation_allowed(const ViewContext& ctx, const char* uri) {
   auto target = url::parse(uri ? uri : "");
   // Targets that do not parse never load.
   if (!target) return false;
-  WebViewRef caller{ctx.app, ctx.record->label};
+  WebViewRef caller{ctx.app, ctx.label};
   for (const Service& service : ctx.app.state->builder.services) {
     if (service.navigation && !service.navigation(caller, target.value())) return false;
   }
@@ -91,7 +92,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     gtk::CharsPtr text(jsc_value_to_string(value));
     body = text.get();
   }
-  handle_page_message(ctx->app, *ctx->record, body, jsc_value_get_context(value), reply);
+  WindowRecord* record = find_record(*ctx->app.state, ctx->label);
+  if (record) handle_page_message(ctx->app, *record, body, jsc_value_get_context(value), reply);
+  else webkit_script_message_reply_return_error_message(reply, "the window is gone");
   return TRUE;
 }
 
@@ -100,7 +103,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   // A new document: the listeners of the old one are gone with it.
   ViewContext* ctx = view_context(view);
   auto& listeners = ctx->app.state->listeners;
-  std::erase_if(listeners, [&](const EventListener& l) { return l.webview_label == ctx->record->label; });
+  std::erase_if(listeners, [&](const EventListener& l) { return l.webview_label == ctx->label; });
 }
 
 bool own_site(const AppState& state, const char* uri) {
@@ -206,12 +209,13 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
   auto* app = static_cast<AppHandle*>(data);
   WebKitWebView* view = webkit_download_get_web_view(download);
   ViewContext* ctx = view ? view_context(view) : nullptr;
-  if (!ctx || !ctx->record->download_hook) {
+  WindowRecord* record = ctx ? find_record(*ctx->app.state, ctx->label) : nullptr;
+  if (!record || !record->download_hook) {
     // Windows without a download hook accept no download.
     webkit_download_cancel(download);
     return;
   }
-  auto* state = new DownloadState{*app, ctx->record->label, std::nullopt, {}, false};
+  auto* state = new DownloadState{*app, ctx->label, std::nullopt, {}, false};
   WebKitURIRequest* request = webkit_download_get_request(download);
   if (auto parsed = url::parse(webkit_uri_request_get_uri(request))) state->address = std::move(parsed).value();
   g_object_set_data_full(G_OBJECT(download), "kestrin-download", state,
@@ -275,7 +279,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   g_object_unref(manager);  // the view holds it
   record.web_view = WEBKIT_WEB_VIEW(view);
 
-  auto* ctx = new ViewContext{app, &record};
+  auto* ctx = new ViewContext{app, record.label};
   g_object_set_data_full(G_OBJECT(view), "kestrin-view", ctx,
                          +[](gpointer p) { delete static_cast<ViewContext*>(p); });
 
@@ -298,6 +302,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  handle_script_dialogs(app, record.web_view, record.label);
 }
 
 }  // namespace kestrin::framework

@@ -3,36 +3,81 @@
 #include <gdk/gdkx.h>
 
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/main_thread.hpp"
 
 namespace kestrin::framework {
 namespace {
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* record = static_cast<WindowRecord*>(data);
-  AppState* state = static_cast<AppState*>(g_object_get_data(G_OBJECT(record->window), "kestrin-app"));
-  if (!state || !state->builder.window_event_hook) return FALSE;
-  WindowEvent event{WindowEventKind::close_requested};
-  auto handle = *static_cast<AppHandle*>(g_object_get_data(G_OBJECT(record->window), "kestrin-handle"));
-  state->builder.window_event_hook(Window{handle, record->label}, event);
-  return event.close_prevented ? TRUE : FALSE;
+// What a window's signal handlers know: the application and the label. The record is found
+// again at each signal, so a handler never reaches a record that its window outlived.
+struct WindowLink {
+  AppHandle app;
+  std::string label;
+};
+
+// The record of this very widget, or null once the label is gone (or names another window).
+WindowRecord* record_of(const WindowLink& link, GtkWidget* widget) {
+  WindowRecord* record = find_record(*link.app.state, link.label);
+  return record && GTK_WIDGET(record->window) == widget ? record : nullptr;
 }
 
-gboolean on_focus_change(GtkWidget*, GdkEventFocus* focus, gpointer data) {
-  auto* record = static_cast<WindowRecord*>(data);
-  AppState* state = static_cast<AppState*>(g_object_get_data(G_OBJECT(record->window), "kestrin-app"));
-  if (!state || !state->builder.window_event_hook) return FALSE;
-  WindowEvent event{focus->in ? WindowEventKind::focused : WindowEventKind::unfocused};
-  auto handle = *static_cast<AppHandle*>(g_object_get_data(G_OBJECT(record->window), "kestrin-handle"));
-  state->builder.window_event_hook(Window{handle, record->label}, event);
+gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
+  return gtk::guarded("the close request handler", FALSE, [&]() -> gboolean {
+    const auto& link = *static_cast<WindowLink*>(data);
+    WindowRecord* record = record_of(link, widget);
+    if (!record) return FALSE;
+    WindowEvent event{WindowEventKind::close_requested};
+    if (link.app.state->builder.window_event_hook) {
+      link.app.state->builder.window_event_hook(Window{link.app, link.label}, event);
+    }
+    if (event.close_prevented) return TRUE;
+    // Windows kept for the run answer a close request (Alt+F4, a taskbar, a script) by hiding.
+    record = record_of(link, widget);
+    if (record && record->hide_on_close) {
+      gtk_widget_hide(widget);
+      return TRUE;
+    }
+    return FALSE;
+  });
+}
+
+gboolean on_focus_change(GtkWidget* widget, GdkEventFocus* focus, gpointer data) {
+  gtk::guarded("the focus handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    if (!record_of(link, widget) || !link.app.state->builder.window_event_hook) return;
+    WindowEvent event{focus->in ? WindowEventKind::focused : WindowEventKind::unfocused};
+    link.app.state->builder.window_event_hook(Window{link.app, link.label}, event);
+  });
   return FALSE;
 }
 
-gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  auto* record = static_cast<WindowRecord*>(data);
-  record->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
-  record->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-  record->maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+  if (WindowRecord* record = record_of(*static_cast<WindowLink*>(data), widget)) {
+    record->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    record->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    record->maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+  }
   return FALSE;
+}
+
+// However a window goes (destroyed from outside, a close nobody prevented), its label, its
+// record, its references and its pages' listeners go with it.
+void on_destroy(GtkWidget* widget, gpointer data) {
+  gtk::guarded("the window destroy handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    AppState& state = *link.app.state;
+    if (!record_of(link, widget)) return;
+    {
+      std::lock_guard lock(state.labels_mutex);
+      state.labels.erase(link.label);
+    }
+    std::erase_if(state.listeners, [&](const EventListener& l) { return l.webview_label == link.label; });
+    auto found = state.windows.find(link.label);
+    std::unique_ptr<WindowRecord> gone = std::move(found->second);
+    state.windows.erase(found);
+    // `gone` drops its references here; GTK still holds the widget until its destroy ends.
+  });
 }
 
 void set_window_icon(GtkWindow* window, const Icon& icon) {
@@ -84,21 +129,28 @@ guint32 server_time(GtkWindow* window) {
 }  // namespace
 
 WindowRecord* find_record(AppState& state, std::string_view label) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   auto it = state.windows.find(std::string(label));
   return it == state.windows.end() ? nullptr : it->second.get();
 }
 
 Result<Window> attach_window(const AppHandle& app, std::unique_ptr<WindowRecord> record) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   AppState& state = *app.state;
   if (state.windows.count(record->label)) return fail("a window labelled " + record->label + " exists already");
   GtkWindow* window = record->window;
-  g_object_set_data(G_OBJECT(window), "kestrin-app", &state);
-  g_object_set_data_full(G_OBJECT(window), "kestrin-handle", new AppHandle(app),
-                         +[](gpointer p) { delete static_cast<AppHandle*>(p); });
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
-  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), record.get());
-  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), record.get());
-  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), record.get());
+  record->window_owner = gtk::ref(window);
+  record->web_view_owner = gtk::ref(record->web_view);
+  auto* link = new WindowLink{app, record->label};
+  // The window owns the link: it goes when the last reference to the window does.
+  g_object_set_data_full(G_OBJECT(window), "kestrin-window", link,
+                         +[](gpointer p) { delete static_cast<WindowLink*>(p); });
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), link);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), link);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), link);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), link);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), link);
+  keep_gesture_keys_from_pages(window);
   gtk_application_add_window(state.application, window);
   std::string label = record->label;
   state.windows.emplace(label, std::move(record));
@@ -111,6 +163,7 @@ Result<Window> attach_window(const AppHandle& app, std::unique_ptr<WindowRecord>
 
 Result<Window> create_window(const AppHandle& app, const WindowDefinition& definition,
                              DownloadHook download_hook) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   AppState& state = *app.state;
   auto address = definition_address(state, definition.url);
   if (!address) return fail(address.error());
@@ -178,9 +231,11 @@ Result<Window> create_window(const AppHandle& app, const WindowDefinition& defin
 
 Result<Window> create_window(const AppHandle& app, const std::string& label,
                              const url::Url& address, const WindowAttributes& attributes) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   auto record = std::make_unique<WindowRecord>();
   record->label = label;
   record->focusable = attributes.focusable;
+  record->hide_on_close = attributes.hide_on_close;
   record->sticky = attributes.visible_on_all_workspaces;
   record->keep_above = attributes.always_on_top;
   record->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -226,7 +281,7 @@ std::optional<Window> get_window(const AppHandle& app, std::string_view label) {
 }
 
 Result<void> show(const Window& window) {
-  return window_op(window, [](WindowRecord& record) -> Result<void> {
+  return window_op(window, [app = window.app](WindowRecord& record) -> Result<void> {
     GtkWindow* w = record.window;
     // Window managers may drop these across a hide; assert them before every show.
     if (record.sticky) gtk_window_stick(w);
@@ -236,10 +291,14 @@ Result<void> show(const Window& window) {
       // sent meanwhile would reach a page that still counts itself hidden (timers throttled,
       // no animation frames). They wait until the loop has nothing more urgent to do.
       record.showing = true;
+      auto* link = new WindowLink{app, record.label};
       g_idle_add_full(G_PRIORITY_LOW, +[](gpointer data) -> gboolean {
-        release_held_scripts(*static_cast<WindowRecord*>(data));
+        gtk::guarded("showing a window", [&] {
+          const auto& link = *static_cast<WindowLink*>(data);
+          if (WindowRecord* shown = find_record(*link.app.state, link.label)) release_held_scripts(*shown);
+        });
         return G_SOURCE_REMOVE;
-      }, &record, nullptr);
+      }, link, +[](gpointer p) { delete static_cast<WindowLink*>(p); });
     }
     gtk_widget_show(GTK_WIDGET(w));
     if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_raise(gdk_window);
@@ -279,6 +338,7 @@ Result<void> set_position(const Window& window, double x, double y) {
 }
 
 Result<std::optional<Monitor>> primary_monitor(const AppHandle&) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return fail("no display");
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);

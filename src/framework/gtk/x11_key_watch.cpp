@@ -3,6 +3,7 @@
 // GDK's, whose own event masks and XKB selection it must not disturb.
 #include <string>
 
+#include "framework/gtk/c_entry.hpp"
 #include "framework/gtk/gobject.hpp"
 #include "framework/gtk/x11_keys.hpp"
 
@@ -37,6 +38,11 @@ struct CookieData {
 
 }  // namespace
 
+struct KeyWatch;
+namespace {
+KeyWatch* g_watch = nullptr;  // the watch whose connection the I/O error handler knows; main thread
+}  // namespace
+
 struct KeyWatch {
   DisplayHandle display;
   int xi_opcode = 0;
@@ -44,12 +50,16 @@ struct KeyWatch {
   KeyTranslator translator;
   KeyEventSink sink;
   guint source = 0;
+  bool lost = false;  // the connection failed: nothing more is read from it
 
   KeyWatch() = default;
   KeyWatch(const KeyWatch&) = delete;
   KeyWatch& operator=(const KeyWatch&) = delete;
   ~KeyWatch() {
     if (source) g_source_remove(source);  // before the display closes
+    if (g_watch == this) g_watch = nullptr;
+    // A connection that failed is not closed: Xlib would only report the failure again.
+    if (lost) (void)display.release();
   }
 };
 
@@ -67,12 +77,32 @@ namespace {
 
 void deliver(KeyWatch& watch, const std::optional<KeyEvent>& event) {
   if (!event || !watch.sink) return;
-  try {
-    watch.sink(ObservedKey{*event, own_window_focused()});
-  } catch (...) {
-    // Called from the main loop: an exception has nowhere to go, and one event is all it costs.
-  }
+  // Called from the main loop: an exception has nowhere to go, and one event is all it costs.
+  gtk::guarded("a key monitor", [&] { watch.sink(ObservedKey{*event, own_window_focused()}); });
 }
+
+// The watch's connection lost, once: the shell runs on without key observation.
+void connection_lost(KeyWatch& watch, const char* how) {
+  if (watch.lost) return;
+  watch.lost = true;
+  std::fprintf(stderr, "kestrin: the key watch lost its X connection (%s); the Fn key has no effect from now on\n",
+               how);
+  std::fflush(stderr);
+}
+
+// Xlib's I/O error handler is one for the process, and GDK's ends it. A failure of the watch's
+// own connection is told and survived; any other goes on to the handler that was there before.
+XIOErrorHandler g_previous_io_handler = nullptr;
+
+int on_io_error(Display* display) {
+  if (g_watch && display == g_watch->display.get()) {
+    connection_lost(*g_watch, "I/O error");
+    return 0;  // then the display's own exit handler, below, which returns
+  }
+  return g_previous_io_handler ? g_previous_io_handler(display) : 0;
+}
+
+void on_io_error_exit(Display*, void*) {}
 
 void handle_event(KeyWatch& watch, XEvent& event) {
   Display* display = watch.display.get();
@@ -101,7 +131,7 @@ void handle_event(KeyWatch& watch, XEvent& event) {
 // drained whole, not one read per wake-up.
 void drain(KeyWatch& watch) {
   Display* display = watch.display.get();
-  while (XPending(display) > 0) {
+  while (!watch.lost && XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
     handle_event(watch, event);
@@ -110,11 +140,12 @@ void drain(KeyWatch& watch) {
 
 gboolean on_readable(gint, GIOCondition condition, gpointer data) {
   auto& watch = *static_cast<KeyWatch*>(data);
-  if (condition & (G_IO_HUP | G_IO_ERR)) {
+  if (condition & (G_IO_HUP | G_IO_ERR)) connection_lost(watch, "the server closed it");
+  if (!watch.lost) drain(watch);
+  if (watch.lost) {
     watch.source = 0;
     return G_SOURCE_REMOVE;
   }
-  drain(watch);
   return G_SOURCE_CONTINUE;
 }
 
@@ -170,6 +201,12 @@ Result<KeyWatchPtr> start_key_watch(KeyEventSink sink) {
   watch->translator.reported = current_flags(watch->translator);
   XSync(display, False);
 
+  XSetIOErrorExitHandler(display, on_io_error_exit, nullptr);
+  if (!g_watch) {
+    XIOErrorHandler previous = XSetIOErrorHandler(on_io_error);
+    if (previous != on_io_error) g_previous_io_handler = previous;
+  }
+  g_watch = watch.get();
   watch->source = g_unix_fd_add(ConnectionNumber(display),
                                 static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                 on_readable, watch.get());

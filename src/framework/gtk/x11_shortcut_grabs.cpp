@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/main_thread.hpp"
 #include "framework/gtk/x11_keys.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the one above.
@@ -49,11 +51,8 @@ void release_grab(const ShortcutGrabs& grabs, const Grab& grab) {
 
 void notify(ShortcutGrabs& grabs, const Hotkey& hotkey, ShortcutState state) {
   if (!grabs.sink) return;
-  try {
-    grabs.sink(hotkey, state);
-  } catch (...) {
-    // Called from GDK's event filter: an exception has nowhere to go; this one event is lost.
-  }
+  // Called from GDK's event filter: an exception has nowhere to go; this one event is lost.
+  gtk::guarded("the global shortcut handler", [&] { grabs.sink(hotkey, state); });
 }
 
 GdkFilterReturn filter_keys(GdkXEvent* native, GdkEvent*, gpointer data) {
@@ -112,6 +111,7 @@ Result<ShortcutGrabsPtr> start_shortcut_grabs(ShortcutSink sink) {
 }
 
 Result<void> grab_shortcut(ShortcutGrabs& grabs, const Hotkey& hotkey, std::string_view text) {
+  KESTRIN_REQUIRE_MAIN_THREAD();
   const std::string name = "shortcut " + std::string(text);
   if (is_grabbed(grabs, hotkey)) return fail(name + " is already registered by this application");
   const KeySym keysym = keysym_for_code(hotkey.code);
