@@ -11,7 +11,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
-  xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps
+  xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
   nodejs
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin

@@ -93,6 +93,7 @@ Problem problem_of(const GError* error) {
       case G_IO_ERROR_HOST_UNREACHABLE:
       case G_IO_ERROR_NETWORK_UNREACHABLE: return Problem::offline;
       case G_IO_ERROR_CONNECTION_CLOSED:
+      case G_IO_ERROR_PARTIAL_INPUT:  // the server hung up before its answer was complete
       case G_IO_ERROR_NOT_CONNECTED: return Problem::connection_lost;
       default: return Problem::other;
     }
@@ -183,11 +184,25 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   show_page(*rec, page);
 }
 
+// The user asks for the page again. After repeated crashes every window lost its page to the
+// same web process, and one Reload brings them all back.
+void user_retry(ViewRecovery& rec) {
+  if (!rec.waiting_for_user) {
+    load_again(rec);
+    return;
+  }
+  for (auto& [label, record] : rec.app.state->windows) {
+    ViewRecovery* other = record->web_view ? recovery_of(record->web_view) : nullptr;
+    if (other && other != &rec && other->waiting_for_user) load_again(*other);
+  }
+  load_again(rec);
+}
+
 void on_retry_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
   auto* rec = static_cast<ViewRecovery*>(data);
   // Site pages in this view can post here too; with no shell page showing it means nothing.
   if (!rec->shell_page) return;
-  load_again(*rec);
+  user_retry(*rec);
 }
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
@@ -250,7 +265,7 @@ bool showing_recovery_page(WebKitWebView* view) {
 void reload_page(WebKitWebView* view) {
   ViewRecovery* rec = recovery_of(view);
   if (rec && rec->shell_page) {
-    load_again(*rec);
+    user_retry(*rec);
     return;
   }
   webkit_web_view_reload(view);
