@@ -307,9 +307,9 @@ class UntrustedCertificate(RecoveryTest):
             self.assertNotIn(way_through, text)
         self.assertEqual(server.counts()[1], 0, "a request went through on the untrusted connection")
 
-        # The shell keeps trying by itself, each time with the same rules: nothing gets through.
-        before = server.counts()[0]
-        wait_until(lambda: server.counts()[0] > before + 1, what="more attempts")
+        # The shell keeps trying by itself (both windows: 1, 2, 5 s apart), each time with the same
+        # rules: nothing gets through.
+        wait_until(lambda: server.counts()[0] >= 8, what="four rounds of attempts")
         self.wait_text("This connection is not private")
         self.assertEqual(server.counts()[1], 0, "a request went through on the untrusted connection")
         self.assertNotIn("secret site page", self.window_text())
