@@ -154,6 +154,19 @@ class UnreachableSite(RecoveryTest):
         # the template's placeholders in it are not filled.
         self.assertIn("gone?q=&lt;b&gt;bold&lt;/b&gt;&amp;x=%27&quot;{{title}}", text)
 
+    def test_a_site_page_cannot_use_the_retry_handler(self):
+        self.start_site()
+        self.start_shell()
+        self.wait_loads("main", 1)
+        # The handler is there in every page of the view; from a site page it does nothing. The
+        # bridge call after the posts is answered only once the shell has taken them.
+        answer = self.site.run_in("main", """
+            for (let i = 0; i < 20; i++) window.webkit.messageHandlers.kestrinRetry.postMessage("retry");
+            return await invoke('plugin:app|name')""")
+        self.assertEqual(answer["value"], "Kestrin")
+        self.assertEqual(self.site.run_in("main", "return location.href")["value"], SITE)
+        self.assertEqual((self.loads("main"), self.loads("quick")), (1, 1))
+
     def test_an_http_error_of_the_site_is_shown_as_it_is(self):
         def unavailable(handler):
             body = (b"<!doctype html><html data-page='main'><head><script src='/harness.js'></script></head>"

@@ -136,7 +136,7 @@ gboolean on_tls_errors(WebKitWebView*, const char* failing_uri, GTlsCertificate*
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* rec = static_cast<ViewRecovery*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -158,7 +158,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     default:
       break;
   }
-  (void)view;
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -216,25 +215,13 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
   }
 }
 
+// One watch for the run: the network monitor is GIO's, for the whole process.
 void watch_network(const AppHandle& app) {
-  AppState& state = *app.state;
-  if (g_object_get_data(G_OBJECT(state.web_context.get()), "kestrin-network-watch")) return;
-  GNetworkMonitor* monitor = g_network_monitor_get_default();  // GIO's, for the process
-  auto* holder = new AppHandle(app);
-  gulong id = g_signal_connect_data(monitor, "network-changed", G_CALLBACK(on_network_changed), holder,
-                                    +[](gpointer p, GClosure*) { delete static_cast<AppHandle*>(p); },
-                                    GConnectFlags(0));
-  // The connection goes with the web context, which lives for the run.
-  struct Watch {
-    GNetworkMonitor* monitor;
-    gulong id;
-  };
-  g_object_set_data_full(G_OBJECT(state.web_context.get()), "kestrin-network-watch", new Watch{monitor, id},
-                         +[](gpointer p) {
-                           auto* watch = static_cast<Watch*>(p);
-                           g_signal_handler_disconnect(watch->monitor, watch->id);
-                           delete watch;
-                         });
+  GObject* context = G_OBJECT(app.state->web_context.get());
+  if (g_object_get_data(context, "kestrin-network-watch")) return;
+  g_object_set_data(context, "kestrin-network-watch", GINT_TO_POINTER(1));
+  auto* holder = new AppHandle(app);  // lives for the run, like the application
+  g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(on_network_changed), holder);
 }
 
 }  // namespace
