@@ -105,8 +105,14 @@ Problem problem_of(const GError* error) {
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri, GError* error, gpointer data) {
   auto* rec = static_cast<ViewRecovery*>(data);
   if (not_a_failure(error)) {
-    // An attempt that did not run to its end: the next one stays planned.
-    if (rec->shell_page && !rec->waiting_for_user) arm_timer(*rec);
+    // An attempt that the site answered with a download, or that led where the guard refused:
+    // the site is there, and trying again by itself would only do the same again. (A cancelled
+    // attempt was replaced by another load, whose outcome plans what follows.)
+    if (rec->shell_page &&
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+      note_success(rec->schedule);
+      rec->stop_timer();
+    }
     return FALSE;
   }
   // The shell's own page failing to show would only be shown again.
