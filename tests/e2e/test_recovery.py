@@ -18,7 +18,7 @@ import threading
 import unittest
 from pathlib import Path
 
-from harness import WAIT, Desktop, Site, binary, wait_until
+from harness import Desktop, Site, binary, wait_until
 
 PORT = 5200
 TLS_PORT = 5201
