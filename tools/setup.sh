@@ -12,7 +12,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
-  xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps
+  xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
   nodejs
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   # packaging checks

@@ -6,6 +6,7 @@
 #include "framework/access/access.hpp"
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/builtin_groups.hpp"
+#include "framework/gtk/recovery.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -61,6 +62,12 @@ void handle_page_message(const AppHandle& app, WindowRecord& record, const std::
     std::fprintf(stderr, "%s\n", outcome.message.c_str());
     std::fflush(stderr);
     unsettled().push_back(webkit_script_message_reply_ref(reply));
+    return;
+  }
+  // The shell's own page carries the site's address but none of the site's code: nothing that
+  // comes from it is a call of the site.
+  if (outcome.verdict == access::Verdict::admitted && showing_recovery_page(record.web_view)) {
+    answer(js, reply, fail("Command " + info.command + " not allowed by ACL"));
     return;
   }
   if (outcome.verdict == access::Verdict::refused) {

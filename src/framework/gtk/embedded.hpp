@@ -1,4 +1,4 @@
-// Page scripts embedded at build time from src/framework/gtk/*.js.
+// Page scripts and the shell's own page, embedded at build time from src/framework/gtk.
 #pragma once
 
 #include <string>
@@ -9,5 +9,6 @@ inline constexpr const char* own_page_scheme = "kestrin";
 
 std::string embedded_bridge_script();
 std::string embedded_link_script();
+std::string embedded_recovery_page();  // the shell's own page, a template (recovery_page.hpp)
 
 }  // namespace kestrin::framework

@@ -1,6 +1,7 @@
 // The standard menu: on Linux a menu bar in the main window with the items the platform has.
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/recovery.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -100,6 +101,9 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   add_item(edit, "Select _All", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_SELECT_ALL); }, ctx);
 
   GtkWidget* view = add_menu(bar, "_View");
+  GtkWidget* reload = add_item(view, "_Reload", [](MenuContext& c) { reload_page(c.record->web_view); }, ctx, accel,
+                               GDK_KEY_r, GDK_CONTROL_MASK);
+  gtk_widget_add_accelerator(reload, "activate", accel, GDK_KEY_F5, GdkModifierType(0), GTK_ACCEL_VISIBLE);
   add_item(view, "_Full Screen", [](MenuContext& c) {
     if (c.record->fullscreen) gtk_window_unfullscreen(c.record->window);
     else gtk_window_fullscreen(c.record->window);

@@ -10,6 +10,7 @@
 #include "framework/downloads_folder.hpp"
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/embedded.hpp"
+#include "framework/gtk/recovery.hpp"
 #include "framework/seams.hpp"
 
 namespace kestrin::framework {
@@ -303,6 +304,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   handle_script_dialogs(app, record.web_view, record.label);
+  watch_recovery(app, record);
 }
 
 }  // namespace kestrin::framework
