@@ -79,8 +79,9 @@ WindowRecord* find_record(AppState& state, std::string_view label);
 Result<Window> attach_window(const AppHandle& app, std::unique_ptr<WindowRecord> record);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
 void setup_web_view(const AppHandle& app, WindowRecord& record);
-void handle_page_message(const AppHandle& app, WindowRecord& record, const std::string& body,
-                         JSCContext* js, WebKitScriptMessageReply* reply);
+// Answers one page call (the message the bridge script posted); never throws.
+void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* message,
+                         WebKitScriptMessageReply* reply);
 // Registers a page's listener and answers its id.
 std::uint64_t add_listener(AppState& state, std::string event, std::string webview_label,
                            std::optional<std::string> target, std::uint64_t handler);
