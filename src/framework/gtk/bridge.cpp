@@ -2,8 +2,8 @@
 // to its service group or to the shell's command handler, and its promise is settled with a JSON
 // value or an error text.
 //
-// The bridge script posts an object of three texts: the run's key, the command's name and the
-// arguments as JSON. Texts are read whole (NUL bytes included) and made UTF-8; the answer travels
+// The bridge script posts an object of three texts: the run's key, and the command's name and
+// its arguments as JSON. Texts are read whole (NUL bytes included) and made UTF-8; the answer travels
 // as JSON text, [true, value] or [false, error text], so that no text is cut at a NUL.
 #include <cstdio>
 #include <exception>
@@ -38,6 +38,15 @@ std::optional<std::string> text_of(JSCValue* message, const char* name) {
   return text;
 }
 
+// The command's name, which the bridge script sends as JSON text; none when it is not one.
+std::optional<std::string> name_of(JSCValue* message) {
+  const std::optional<std::string> text = text_of(message, "cmd");
+  if (!text) return std::nullopt;
+  Result<nlohmann::json> name = parse_call_arguments(*text, 0);
+  if (!name || !name->is_string()) return std::nullopt;
+  return name->get<std::string>();
+}
+
 const Service* find_service(const AppState& state, std::string_view name) {
   for (const Service& service : state.builder.services) {
     if (service.name == name) return &service;
@@ -68,7 +77,7 @@ CommandResult run_call(AppState& state, CommandCall& call) {
 std::optional<CommandResult> settle(const AppHandle& app, WindowRecord& record, JSCValue* message) {
   AppState& state = *app.state;
   const std::optional<std::string> key = text_of(message, "key");
-  const std::optional<std::string> command = text_of(message, "cmd");
+  const std::optional<std::string> command = name_of(message);
   const char* page_uri = webkit_web_view_get_uri(record.web_view);
 
   access::CallInfo info;
@@ -87,7 +96,7 @@ std::optional<CommandResult> settle(const AppHandle& app, WindowRecord& record, 
     std::fflush(stderr);
     return std::nullopt;
   }
-  if (!command) return fail("malformed page call: the command name is missing or not a text");
+  if (!command) return fail("malformed page call: the command name is missing or not JSON text of a string");
   if (outcome.verdict == access::Verdict::refused) return fail(outcome.message);
 
   CommandCall call;

@@ -40,7 +40,9 @@
     }
     if (text === undefined) text = "null";
     // A plain object is copied as it is: no getter or prototype of the page's is consulted.
-    const message = { key, cmd: toText(cmd), args: text };
+    // The name travels as JSON text too: a lone surrogate in it is then an escape, which the
+    // shell reads as U+FFFD, instead of a character the platform's conversion would cut off.
+    const message = { key, cmd: apply(stringify, JSON, [toText(cmd)]), args: text };
     return apply(then, apply(postMessage, handler, [message]), [settle]);
   }
 
