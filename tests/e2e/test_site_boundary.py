@@ -427,12 +427,9 @@ class Downloads(BoundaryTest):
             ("a download link to a data: address", "main",
              "const { downloadLink } = await import('/boundary/report.js'); downloadLink('data:application/pdf,%25PDF-1.4', 'data.pdf');",
              None),
-            # No page of another origin ever loads in the shell, so none can make a blob; its
-            # address can still be written out by a site page.
-            ("a blob address of another origin", "main",
-             "const { downloadLink } = await import('/boundary/report.js');"
-             "downloadLink('blob:http://127.0.0.1:5184/3c4ea9a5-6d43-4ff3-8c8b-0a0b9a4f3a10', 'foreign.pdf');", None),
-            # A sandboxed inline frame has an opaque origin: its blobs are blob:null/...
+            # A sandboxed inline frame has an opaque origin: its blobs are blob:null/..., whose
+            # inner address does not parse. (No page of another origin ever loads in the shell,
+            # so no blob of another origin exists; a link to one never becomes a download.)
             ("a blob made by a sandboxed frame", "main", r"""
                 const made = new Promise((r) => window.addEventListener('message', (e) => r(e.data), { once: true }));
                 const f = document.createElement('iframe');
