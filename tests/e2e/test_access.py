@@ -298,7 +298,10 @@ class OtherOrigins(AccessTest):
                 self.assertEqual(self.run_js("main", f"return document.getElementById({frame_id!r}).contentWindow.calls"),
                                  pending)
         self.assertEqual(self.run_js("main", "return topCalls"), pending)
-        self.assertEqual(self.run_js("main", "return messages"), ["sandboxed: posted"])
+        sandboxed = [f"sandboxed {name}: answered undefined" for name in bodies]
+        wait_until(lambda: len(self.run_js("main", "return messages")) == 1 + len(sandboxed),
+                   what="the sandboxed frame's calls to settle")
+        self.assertEqual(sorted(self.run_js("main", "return messages")), sorted(["sandboxed: posted"] + sandboxed))
 
         lines = self.shell.stderr()
         self.assertEqual(len(lines), expected_lines, lines)
