@@ -110,6 +110,13 @@ class PageCalls(ShellTest):
         self.assertEqual(self.opened(self.shell), [])
         self.assert_shell_answers()
 
+    def test_a_command_that_throws_is_answered_with_its_error(self):
+        # The test build's opener throws for this address, as a command that breaks would.
+        address = "https://doi.org/10.1000/kestrin-test-throw"
+        self.assertEqual(self.outcome("main", "plugin:opener|open_url", json.dumps({"url": address})),
+                         ["rejected", "Command plugin:opener|open_url failed: the opener broke"])
+        self.assert_shell_answers()
+
     def test_a_page_that_replaces_built_ins_never_sees_the_key(self):
         # Every built-in the bridge could use, replaced by a spy that keeps what it is given
         # (and what it is called on) as text; after the calls they are put back.

@@ -598,32 +598,38 @@ class Downloads(BoundaryTest):
         self.assertEqual(self.outside(), outside)
         self.assertEqual({name for _, name in watch.events()}, {"big (1).pdf", "small.pdf"})
 
-    def test_quitting_while_a_report_is_written_removes_only_its_file(self):
-        env = self.make_home()
-        (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
-        shell = self.start(env=env)
+    def network_process(self, shell):
         children = subprocess.run(["pgrep", "-P", str(shell.pid)], capture_output=True, text=True).stdout.split()
         network = [int(pid) for pid in children if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitNetwork")]
         self.assertEqual(len(network), 1, children)
-        window = self.main_window()
-        wait_until(lambda: self.desktop.active_window() == window, what="the main window to take focus")
-        watch = DirectoryWatch(self.downloads)
-        self.addCleanup(watch.close)
-        outside = self.outside()
+        return network[0]
 
-        # The network process writes downloads: stopped as soon as the shell has reserved the
-        # report's file, it leaves the report unfinished for as long as the test wants.
+    def stop_when_reserved(self, watch, pid, name):
+        """Stops the process `pid` as soon as `name` appears in the watched folder, from a thread
+        of its own; answers that thread and an event set once it is done."""
         stopped = threading.Event()
 
-        def stop_the_writer():
-            wait_until(lambda: ("created", "report (1).pdf") in watch.events(), interval=0.001,
-                       what="the report's file to be reserved")
-            os.kill(network[0], signal.SIGSTOP)
+        def stop():
+            wait_until(lambda: ("created", name) in watch.events(), interval=0.001, what=f"{name} to be reserved")
+            os.kill(pid, signal.SIGSTOP)
             stopped.set()
 
-        stopper = threading.Thread(target=stop_the_writer, daemon=True)
-        stopper.start()
-        self.addCleanup(lambda: os.kill(network[0], signal.SIGCONT) if Path(f"/proc/{network[0]}").exists() else None)
+        thread = threading.Thread(target=stop, daemon=True)
+        thread.start()
+        self.addCleanup(lambda: os.kill(pid, signal.SIGCONT) if Path(f"/proc/{pid}").exists() else None)
+        return thread, stopped
+
+    def test_a_download_cut_off_by_a_crash_leaves_no_file(self):
+        # When the network process, which writes downloads, dies with a report unfinished, WebKit
+        # lets go of the download without failing or finishing it, and nothing of WebKit removes
+        # what was written: the partial file under the name the shell reserved is the shell's to go.
+        env = self.make_home()
+        (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
+        shell = self.start(env=env)
+        network = self.network_process(shell)
+        watch = DirectoryWatch(self.downloads)
+        self.addCleanup(watch.close)
+        thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
         self.value("main", """
             const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
             const link = document.createElement('a');
@@ -631,7 +637,41 @@ class Downloads(BoundaryTest):
             link.download = 'report.pdf';
             document.body.append(link);
             link.click();""")
-        stopper.join(timeout=30)
+        thread.join(timeout=30)
+        self.assertTrue(stopped.is_set())
+        os.kill(network, signal.SIGKILL)
+        reserved = self.downloads / "report (1).pdf"
+        said = f'kestrin: the report "{reserved}" was cut off before it was finished; its partial file is removed'
+        wait_until(lambda: said in shell.stderr(), what="the shell to say the report was cut off")
+        self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n"})
+
+        # The shell goes on accepting reports, with a new network process.
+        report = self.save_report("main", "small.pdf", "after the crash")
+        self.wait_file("small.pdf", report["text"])
+        self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n", "small.pdf": report["text"].encode()})
+        self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [said])
+
+    def test_quitting_while_a_report_is_written_removes_only_its_file(self):
+        env = self.make_home()
+        (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
+        shell = self.start(env=env)
+        network = self.network_process(shell)
+        window = self.main_window()
+        wait_until(lambda: self.desktop.active_window() == window, what="the main window to take focus")
+        watch = DirectoryWatch(self.downloads)
+        self.addCleanup(watch.close)
+        outside = self.outside()
+        # The network process writes downloads: stopped as soon as the shell has reserved the
+        # report's file, it leaves the report unfinished for as long as the test wants.
+        thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
+        self.value("main", """
+            const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
+            const link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
+            link.download = 'report.pdf';
+            document.body.append(link);
+            link.click();""")
+        thread.join(timeout=30)
         self.assertTrue(stopped.is_set())
         self.assertNotEqual(os.stat(self.downloads / "report (1).pdf").st_size, 64 << 20, "the report was finished")
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/download_proposal.hpp"
@@ -34,16 +35,23 @@ struct DownloadState {
   std::optional<url::Url> address;
   std::string reserved;  // the file this shell created for the download
   bool failed = false;
+  bool finished = false;
   bool quitting = false;
 
   DownloadState(AppHandle app, WebKitDownload* download, std::string label)
       : app(std::move(app)), download(download), label(std::move(label)) {
     unfinished().push_back(this);
   }
-  ~DownloadState() { done(); }
+  // WebKit lets go of a download without failing or finishing it when its network process
+  // dies: what that process left under the reserved name is a partial report.
+  ~DownloadState() {
+    done();
+    if (!finished && !reserved.empty()) cut_off("was cut off before it was finished");
+  }
   DownloadState(const DownloadState&) = delete;
   DownloadState& operator=(const DownloadState&) = delete;
   void done() { std::erase(unfinished(), this); }
+  void cut_off(const char* how) noexcept;
 };
 
 // One line on standard error; the path comes from a page's suggestion, so control characters
@@ -65,6 +73,16 @@ void guarded(const char* what, Work&& work) noexcept {
   } catch (...) {
     try { say(std::string(what) + ": unknown error"); } catch (...) {}
   }
+}
+
+// Removes the reserved file of a report that will not be finished, and says so.
+void DownloadState::cut_off(const char* how) noexcept {
+  const std::string path = std::exchange(reserved, std::string());
+  if (path.empty()) return;
+  ::unlink(path.c_str());
+  guarded("a cut-off download was not reported", [&] {
+    say("the report \"" + path + "\" " + how + "; its partial file is removed");
+  });
 }
 
 WindowRecord* window_of(AppState& state, WebKitWebView* view) {
@@ -124,6 +142,7 @@ void on_download_failed(WebKitDownload*, GError* error, gpointer data) {
 
 void on_download_finished(WebKitDownload*, gpointer data) {
   auto* state = static_cast<DownloadState*>(data);
+  state->finished = true;
   state->done();
   guarded("a finished download was not handled", [&] {
     WindowRecord* record = find_record(*state->app.state, state->label);
@@ -160,16 +179,12 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 
 // Quitting ends every download; a report cut off leaves no partial file under its name.
 void on_shutdown(GApplication*, gpointer) {
-  const std::vector<DownloadState*> cut_off = unfinished();
-  for (DownloadState* state : cut_off) {
+  const std::vector<DownloadState*> open_downloads = unfinished();
+  for (DownloadState* state : open_downloads) {
     guarded("a download was not ended at quit", [&] {
       state->quitting = true;
-      const std::string path = state->reserved;
-      // Ending the download may finish it, and free its record, before this returns.
+      state->cut_off("was not finished when the shell quit");
       webkit_download_cancel(state->download);
-      if (path.empty()) return;
-      ::unlink(path.c_str());
-      say("the report \"" + path + "\" was not finished when the shell quit; its partial file is removed");
     });
   }
 }
