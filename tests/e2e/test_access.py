@@ -291,14 +291,19 @@ class OtherOrigins(AccessTest):
         wait_until(lambda: len(self.shell.stderr()) >= expected_lines, what="the dropped calls' lines")
         self.assertEqual(self.call("main", "plugin:app|name"), {"ok": True, "value": "Kestrin"})
         self.run_js("frame-own", "return 1")
-        pending = {name: "pending" for name in bodies}
+        # The shell answers nothing: it lets go of the call at once, and WebKit then settles the
+        # page's promise with undefined (a call the shell answers gets JSON text or an error).
+        pending = {name: "answered undefined" for name in bodies}
         self.assertEqual(self.run_js("frame-own", "return calls"), pending)
         for frame_id in ("blank", "inline"):
             with self.subTest(frame=frame_id):
                 self.assertEqual(self.run_js("main", f"return document.getElementById({frame_id!r}).contentWindow.calls"),
                                  pending)
         self.assertEqual(self.run_js("main", "return topCalls"), pending)
-        self.assertEqual(self.run_js("main", "return messages"), ["sandboxed: posted"])
+        sandboxed = [f"sandboxed {name}: answered undefined" for name in bodies]
+        wait_until(lambda: len(self.run_js("main", "return messages")) == 1 + len(sandboxed),
+                   what="the sandboxed frame's calls to settle")
+        self.assertEqual(sorted(self.run_js("main", "return messages")), sorted(["sandboxed: posted"] + sandboxed))
 
         lines = self.shell.stderr()
         self.assertEqual(len(lines), expected_lines, lines)

@@ -1,6 +1,6 @@
 """The shell starts on the site in its main window; closing hides it; reopening brings it back."""
 
-import shutil
+import sys
 import unittest
 from pathlib import Path
 
@@ -157,11 +157,11 @@ class StartFailures(unittest.TestCase):
             ("no display", "kestrin-e2e", {"DISPLAY": None}, (),
              "failed to build the application: cannot open the display"),
         ]
-        if shutil.which("setpriv"):
-            # A user id without an account entry and no HOME has no Downloads folder.
-            cases.append(("no Downloads folder", "kestrin-e2e", {"HOME": ""},
-                          ("setpriv", "--reuid=54321", "--regid=54321", "--clear-groups"),
-                          "Failed to setup app: unknown path"))
+        # A user id without an account entry and no HOME has no Downloads folder. Python itself
+        # takes that user id before it runs the shell, so no other tool is needed.
+        as_nobody = (sys.executable, "-c", "import os, sys; os.setgroups([]); os.setgid(54321); os.setuid(54321);"
+                     " os.execv(sys.argv[1], sys.argv[1:])")
+        cases.append(("no Downloads folder", "kestrin-e2e", {"HOME": ""}, as_nobody, "Failed to setup app: unknown path"))
         for what, name, env, prefix, message in cases:
             with self.subTest(what):
                 status, stderr = self.run_shell(name, env, prefix)

@@ -8,6 +8,7 @@ receives, so a navigation that got out would show up there.
 import ctypes
 import json
 import os
+import signal
 import struct
 import subprocess
 import threading
@@ -426,12 +427,9 @@ class Downloads(BoundaryTest):
             ("a download link to a data: address", "main",
              "const { downloadLink } = await import('/boundary/report.js'); downloadLink('data:application/pdf,%25PDF-1.4', 'data.pdf');",
              None),
-            # No page of another origin ever loads in the shell, so none can make a blob; its
-            # address can still be written out by a site page.
-            ("a blob address of another origin", "main",
-             "const { downloadLink } = await import('/boundary/report.js');"
-             "downloadLink('blob:http://127.0.0.1:5184/3c4ea9a5-6d43-4ff3-8c8b-0a0b9a4f3a10', 'foreign.pdf');", None),
-            # A sandboxed inline frame has an opaque origin: its blobs are blob:null/...
+            # A sandboxed inline frame has an opaque origin: its blobs are blob:null/..., whose
+            # inner address does not parse. (No page of another origin ever loads in the shell,
+            # so no blob of another origin exists; a link to one never becomes a download.)
             ("a blob made by a sandboxed frame", "main", r"""
                 const made = new Promise((r) => window.addEventListener('message', (e) => r(e.data), { once: true }));
                 const f = document.createElement('iframe');
@@ -444,6 +442,10 @@ class Downloads(BoundaryTest):
                 if (!address.startsWith('blob:null/')) throw new Error('unexpected blob address ' + address);""", None),
             ("a blob report made in the quick panel", "quick", "", None),
         ]
+        # A refused download is refused before anything is reserved for it: no file of its name
+        # ever appears, not even for a moment.
+        watch = DirectoryWatch(self.downloads)
+        self.addCleanup(watch.close)
         for n, (what, page, script, request) in enumerate(cases):
             with self.subTest(what):
                 before = self.listing()
@@ -460,6 +462,7 @@ class Downloads(BoundaryTest):
                 new_files = {k: v for k, v in self.listing().items() if before.get(k) != v}
                 self.assertEqual(new_files, {f"after-{n}.pdf": sentinel["text"].encode()})
                 self.assertEqual(self.outside(), outside)
+        self.assertEqual({name for _, name in watch.events()}, {f"after-{n}.pdf" for n in range(len(cases))})
         self.no_request_reached_the_other_origin()
 
     def test_hostile_suggested_names_stay_in_downloads_and_replace_nothing(self):
@@ -506,20 +509,57 @@ class Downloads(BoundaryTest):
         self.assertEqual(sorted(os.listdir("/etc")), etc)
         self.assertEqual(Path("/etc/passwd").read_bytes(), etc_passwd)
 
-    def test_without_a_downloads_folder_nothing_is_written_until_it_exists(self):
-        self.start(env=self.make_home(with_downloads=False))
-        outside = self.outside()
-        self.save_report("main", "report.pdf", "no folder yet")
-        # The folder is not created for the download; once it exists, the next report lands
-        # in it, and the first one has had its turn by then.
-        self.downloads.mkdir()
-        watch = DirectoryWatch(self.downloads)
-        self.addCleanup(watch.close)
-        report = self.save_report("main", "later.pdf", "the folder exists")
-        self.wait_file("later.pdf", report["text"])
-        self.assertEqual(self.listing(), {"later.pdf": report["text"].encode()})
-        self.assertEqual(self.outside(), outside)
-        self.assertNotIn("report.pdf", [name for _, name in watch.events()])
+    def missing_folder_case(self, what, folder, in_the_way=None):
+        """Saves a report with HOME at `folder` (made unless it is missing too, with a file
+        `in_the_way` in it); answers the shell, the report and the home tree from before."""
+        home = Path(self.desktop.home) / "homes"
+        if what != "no home folder either":
+            folder.mkdir(parents=True)
+        if in_the_way:
+            (folder / in_the_way).write_bytes(b"the user's file\n")
+        home.mkdir(exist_ok=True)
+        before = tree(home)
+        shell = self.start(env={"HOME": str(folder)})
+        return shell, self.save_report("main", "report.pdf", what), before
+
+    def assert_only_the_report(self, before, report, lands):
+        home = Path(self.desktop.home) / "homes"
+        after = {k: v for k, v in tree(home).items() if not any(f"/{d}" in "/" + k for d in self.WEB_DATA)}
+        expected = dict(before)
+        relative = lands.relative_to(home)
+        for parent in list(relative.parents)[:-1]:
+            expected.setdefault(str(parent) + "/", None)
+        expected[str(relative)] = report["text"].encode()
+        self.assertEqual(after, expected)
+
+    def assert_created_for_the_report(self, what, folder):
+        mask = os.umask(0)
+        os.umask(mask)
+        shell, report, before = self.missing_folder_case(what, folder)
+        lands = folder / "Downloads" / "report.pdf"
+        wait_until(lambda: lands.is_file() and lands.read_bytes() == report["text"].encode(),
+                   what="the report to be written")
+        self.assertEqual(os.stat(lands.parent).st_mode & 0o777, 0o755 & ~mask)
+        self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [])
+        self.assert_only_the_report(before, report, lands)
+
+    def test_a_missing_downloads_folder_is_created_for_the_report(self):
+        self.assert_created_for_the_report("no Downloads folder", Path(self.desktop.home) / "homes" / "fresh")
+
+    def test_a_missing_home_folder_is_no_obstacle_to_the_report(self):
+        # (The web view makes the home for its own data at start; the modes of folders the shell
+        # makes above a Downloads folder are checked by the reservation's unit tests.)
+        self.assert_created_for_the_report("no home folder either", Path(self.desktop.home) / "homes" / "gone" / "home")
+
+    def test_a_report_that_cannot_be_saved_is_said_on_standard_error(self):
+        folder = Path(self.desktop.home) / "homes" / "blocked"
+        shell, report, before = self.missing_folder_case("a file named Downloads", folder, "Downloads")
+        target = folder / "Downloads" / "report.pdf"
+        line = wait_until(lambda: [l for l in shell.stderr() if l.startswith("kestrin:")], what="the stderr line")
+        self.assertEqual(line, [f'kestrin: could not save the report "{target}": Not a directory'])
+        self.assertEqual((folder / "Downloads").read_bytes(), b"the user's file\n")
+        self.assertEqual(tree(Path(self.desktop.home) / "homes", skip={f"blocked/{d}" for d in self.WEB_DATA}),
+                         {k: v for k, v in before.items()})
 
     def test_a_download_that_fails_removes_only_its_own_file(self):
         env = self.make_home()
@@ -542,7 +582,12 @@ class Downloads(BoundaryTest):
             link.download = 'big.pdf';
             document.body.append(link);
             link.click();""")
-        wait_until(lambda: ("deleted", "big (1).pdf") in watch.events(), what="the failed download's file to go")
+        # The shell says so once it has handled the failure, after its clean-up: then the file it
+        # reserved (and WebKit wrote into) is gone, and the user's file of the same name is kept.
+        reserved = self.downloads / "big (1).pdf"
+        lines = wait_until(lambda: [l for l in shell.stderr() if "could not save" in l], what="the failure's line")
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith(f'kestrin: could not save the report "{reserved}": '), lines)
         self.assertIn(("created", "big (1).pdf"), watch.events())
         self.assertEqual(self.listing(), {"big.pdf": b"the user's big.pdf\n"})
 
@@ -552,3 +597,88 @@ class Downloads(BoundaryTest):
         self.assertEqual(self.listing(), {"big.pdf": b"the user's big.pdf\n", "small.pdf": report["text"].encode()})
         self.assertEqual(self.outside(), outside)
         self.assertEqual({name for _, name in watch.events()}, {"big (1).pdf", "small.pdf"})
+
+    def network_process(self, shell):
+        children = subprocess.run(["pgrep", "-P", str(shell.pid)], capture_output=True, text=True).stdout.split()
+        network = [int(pid) for pid in children if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitNetwork")]
+        self.assertEqual(len(network), 1, children)
+        return network[0]
+
+    def stop_when_reserved(self, watch, pid, name):
+        """Stops the process `pid` as soon as `name` appears in the watched folder, from a thread
+        of its own; answers that thread and an event set once it is done."""
+        stopped = threading.Event()
+
+        def stop():
+            wait_until(lambda: ("created", name) in watch.events(), interval=0.001, what=f"{name} to be reserved")
+            os.kill(pid, signal.SIGSTOP)
+            stopped.set()
+
+        thread = threading.Thread(target=stop, daemon=True)
+        thread.start()
+        self.addCleanup(lambda: os.kill(pid, signal.SIGCONT) if Path(f"/proc/{pid}").exists() else None)
+        return thread, stopped
+
+    def test_a_download_cut_off_by_a_crash_leaves_no_file(self):
+        # When the network process, which writes downloads, dies with a report unfinished, WebKit
+        # lets go of the download without failing or finishing it, and nothing of WebKit removes
+        # what was written: the partial file under the name the shell reserved is the shell's to go.
+        env = self.make_home()
+        (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
+        shell = self.start(env=env)
+        network = self.network_process(shell)
+        watch = DirectoryWatch(self.downloads)
+        self.addCleanup(watch.close)
+        thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
+        self.value("main", """
+            const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
+            const link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
+            link.download = 'report.pdf';
+            document.body.append(link);
+            link.click();""")
+        thread.join(timeout=30)
+        self.assertTrue(stopped.is_set())
+        os.kill(network, signal.SIGKILL)
+        reserved = self.downloads / "report (1).pdf"
+        said = f'kestrin: the report "{reserved}" was cut off before it was finished; its partial file is removed'
+        wait_until(lambda: said in shell.stderr(), what="the shell to say the report was cut off")
+        self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n"})
+
+        # The shell goes on accepting reports, with a new network process.
+        report = self.save_report("main", "small.pdf", "after the crash")
+        self.wait_file("small.pdf", report["text"])
+        self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n", "small.pdf": report["text"].encode()})
+        self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [said])
+
+    def test_quitting_while_a_report_is_written_removes_only_its_file(self):
+        env = self.make_home()
+        (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
+        shell = self.start(env=env)
+        network = self.network_process(shell)
+        window = self.main_window()
+        wait_until(lambda: self.desktop.active_window() == window, what="the main window to take focus")
+        watch = DirectoryWatch(self.downloads)
+        self.addCleanup(watch.close)
+        outside = self.outside()
+        # The network process writes downloads: stopped as soon as the shell has reserved the
+        # report's file, it leaves the report unfinished for as long as the test wants.
+        thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
+        self.value("main", """
+            const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
+            const link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
+            link.download = 'report.pdf';
+            document.body.append(link);
+            link.click();""")
+        thread.join(timeout=30)
+        self.assertTrue(stopped.is_set())
+        self.assertNotEqual(os.stat(self.downloads / "report (1).pdf").st_size, 64 << 20, "the report was finished")
+
+        self.desktop.run(["xdotool", "key", "ctrl+q"])
+        self.assertEqual(shell.wait(), 0)
+        self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n"})
+        self.assertEqual(self.outside(), outside)
+        reserved = self.downloads / "report (1).pdf"
+        self.assertIn(f'kestrin: the report "{reserved}" was not finished when the shell quit; its partial file is removed',
+                      shell.stderr())

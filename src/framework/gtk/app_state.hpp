@@ -89,8 +89,9 @@ void setup_web_view(const AppHandle& app, WindowRecord& record);
 void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label);
 // The shell's gesture keys never reach the window's pages (own_window_keys.cpp).
 void keep_gesture_keys_from_pages(GtkWindow* window);
-void handle_page_message(const AppHandle& app, WindowRecord& record, const std::string& body,
-                         JSCContext* js, WebKitScriptMessageReply* reply);
+// Answers one page call (the message the bridge script posted); never throws.
+void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* message,
+                         WebKitScriptMessageReply* reply);
 // Registers a page's listener and answers its id.
 std::uint64_t add_listener(AppState& state, std::string event, std::string webview_label,
                            std::optional<std::string> target, std::uint64_t handler);

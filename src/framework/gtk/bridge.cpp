@@ -1,31 +1,51 @@
 // The native side of the page-call bridge: every call is checked by the access rules, then goes
 // to its service group or to the shell's command handler, and its promise is settled with a JSON
 // value or an error text.
+//
+// The bridge script posts an object of three texts: the run's key, and the command's name and
+// its arguments as JSON. Texts are read whole (NUL bytes included) and made UTF-8; the answer travels
+// as JSON text, [true, value] or [false, error text], so that no text is cut at a NUL.
 #include <cstdio>
+#include <exception>
 
 #include "framework/access/access.hpp"
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/builtin_groups.hpp"
 #include "framework/gtk/recovery.hpp"
+#include "framework/page_call_text.hpp"
 
 namespace kestrin::framework {
 namespace {
 
 void answer(JSCContext* js, WebKitScriptMessageReply* reply, const CommandResult& result) {
-  if (result.ok()) {
-    std::string text = result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_string(js, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, result.error().c_str());
-  }
+  nlohmann::json envelope = result.ok() ? nlohmann::json::array({true, result.value()})
+                                        : nlohmann::json::array({false, result.error()});
+  std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto value = gtk::adopt(jsc_value_new_string(js, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
 }
 
-// Calls dropped for a wrong key are never settled: their replies are kept, unanswered.
-std::vector<WebKitScriptMessageReply*>& unsettled() {
-  static std::vector<WebKitScriptMessageReply*> replies;
-  return replies;
+// A text property of the posted object, whole and as UTF-8; none when it is missing or not a text.
+std::optional<std::string> text_of(JSCValue* message, const char* name) {
+  if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) return std::nullopt;
+  if (!jsc_value_object_has_property(message, name)) return std::nullopt;
+  auto property = gtk::adopt(jsc_value_object_get_property(message, name));
+  if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(property.get());
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text = utf8_repaired(std::string_view(data ? data : "", size));
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// The command's name, which the bridge script sends as JSON text; none when it is not one.
+std::optional<std::string> name_of(JSCValue* message) {
+  const std::optional<std::string> text = text_of(message, "cmd");
+  if (!text) return std::nullopt;
+  Result<nlohmann::json> name = parse_call_arguments(*text, 0);
+  if (!name || !name->is_string()) return std::nullopt;
+  return name->get<std::string>();
 }
 
 const Service* find_service(const AppState& state, std::string_view name) {
@@ -35,25 +55,39 @@ const Service* find_service(const AppState& state, std::string_view name) {
   return find_builtin_group(name);
 }
 
-}  // namespace
+// Runs an admitted call; what a command throws (a JSON type error, say) is its error answer.
+CommandResult run_call(AppState& state, CommandCall& call) {
+  const std::string not_found = "Command " + call.name + " not found";
+  try {
+    if (auto service_name = access::service_of(call.name)) {
+      const Service* service = find_service(state, *service_name);
+      std::string command = call.name.substr(call.name.find('|') + 1);
+      if (!service || !service->commands.count(command)) return fail(not_found);
+      call.command = command;
+      return service->commands.at(command)(call);
+    }
+    if (!state.builder.command_handler) return fail(not_found);
+    std::optional<CommandResult> handled = state.builder.command_handler(call);
+    return handled ? *handled : CommandResult(fail(not_found));
+  } catch (const std::exception& error) {
+    return fail("Command " + call.name + " failed: " + error.what());
+  }
+}
 
-void handle_page_message(const AppHandle& app, WindowRecord& record, const std::string& body,
-                         JSCContext* js, WebKitScriptMessageReply* reply) {
+// The answer to a call whose key was right, or none when the call is dropped.
+std::optional<CommandResult> settle(const AppHandle& app, WindowRecord& record, JSCValue* message) {
   AppState& state = *app.state;
-  nlohmann::json message = nlohmann::json::parse(body, nullptr, false);
+  const std::optional<std::string> key = text_of(message, "key");
+  const std::optional<std::string> command = name_of(message);
   const char* page_uri = webkit_web_view_get_uri(record.web_view);
 
   access::CallInfo info;
   info.window_label = record.label;
   info.webview_label = record.label;
   info.page_url = page_uri ? page_uri : "";
-  bool well_formed = message.is_object() && message.contains("cmd") && message["cmd"].is_string() &&
-                     message.contains("key") && message["key"].is_string();
-  if (well_formed) {
-    info.command = message["cmd"].get<std::string>();
-    info.key = message["key"].get<std::string>();
-  }
+  info.command = command.value_or("");
   // A call without the run's key did not come from the bridge script: drop it like a wrong key.
+  info.key = key.value_or("");
   static const url::Url no_site{};
   access::CheckOutcome outcome =
       access::check_call(state.builder.context.rules, state.site ? *state.site : no_site,
@@ -61,19 +95,13 @@ void handle_page_message(const AppHandle& app, WindowRecord& record, const std::
   if (outcome.verdict == access::Verdict::dropped) {
     std::fprintf(stderr, "%s\n", outcome.message.c_str());
     std::fflush(stderr);
-    unsettled().push_back(webkit_script_message_reply_ref(reply));
-    return;
+    return std::nullopt;
   }
+  if (!command) return fail("malformed page call: the command name is missing or not JSON text of a string");
+  if (outcome.verdict == access::Verdict::refused) return fail(outcome.message);
   // The shell's own page carries the site's address but none of the site's code: nothing that
   // comes from it is a call of the site.
-  if (outcome.verdict == access::Verdict::admitted && showing_recovery_page(record.web_view)) {
-    answer(js, reply, fail("Command " + info.command + " not allowed by ACL"));
-    return;
-  }
-  if (outcome.verdict == access::Verdict::refused) {
-    answer(js, reply, fail(outcome.message));
-    return;
-  }
+  if (showing_recovery_page(record.web_view)) return fail(access::refusal_text(info.command));
 
   CommandCall call;
   call.app = app;
@@ -83,33 +111,37 @@ void handle_page_message(const AppHandle& app, WindowRecord& record, const std::
   call.webview_label = info.webview_label;
   call.page_url = info.page_url;
   call.scope = std::move(outcome.scope);
-  if (message.contains("args")) {
-    call.args = message["args"];
-    if (call.args.is_null()) call.args = nlohmann::json::object();
-  }
+  const std::optional<std::string> args = text_of(message, "args");
+  if (!args) return fail("invalid args for command " + call.name + ": the arguments are missing or not JSON text");
+  Result<nlohmann::json> parsed = parse_call_arguments(*args);
+  if (!parsed) return fail("invalid args for command " + call.name + ": " + parsed.error());
+  call.args = std::move(parsed).value();
+  if (call.args.is_null()) call.args = nlohmann::json::object();
   if (!call.args.is_object()) {
-    answer(js, reply, fail("invalid args for command " + call.name + ": expected an object"));
-    return;
+    return fail("invalid args for command " + call.name + ": expected an object");
   }
+  return run_call(state, call);
+}
 
-  const std::string not_found = "Command " + call.name + " not found";
-  if (auto service_name = access::service_of(call.name)) {
-    const Service* service = find_service(state, *service_name);
-    std::string command = call.name.substr(call.name.find('|') + 1);
-    if (!service || !service->commands.count(command)) {
-      answer(js, reply, fail(not_found));
-      return;
+}  // namespace
+
+void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* message,
+                         WebKitScriptMessageReply* reply) {
+  // A dropped call's reply is let go here, unanswered: kept, each would hold memory for the rest
+  // of the run (WebKit then settles the page's promise with undefined, never with an answer).
+  JSCContext* js = message ? jsc_value_get_context(message) : nullptr;
+  if (!js) return;
+  try {
+    if (std::optional<CommandResult> result = settle(app, record, message)) answer(js, reply, *result);
+  } catch (const std::exception& error) {
+    try {
+      answer(js, reply, fail(std::string("the call could not be answered: ") + error.what()));
+    } catch (...) {
+      std::fputs("kestrin: a page call could not be answered\n", stderr);
     }
-    call.command = command;
-    answer(js, reply, service->commands.at(command)(call));
-    return;
+  } catch (...) {
+    std::fputs("kestrin: a page call could not be answered\n", stderr);
   }
-  if (!state.builder.command_handler) {
-    answer(js, reply, fail(not_found));
-    return;
-  }
-  std::optional<CommandResult> handled = state.builder.command_handler(call);
-  answer(js, reply, handled ? *handled : CommandResult(fail(not_found)));
 }
 
 }  // namespace kestrin::framework

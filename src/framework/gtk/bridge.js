@@ -1,49 +1,75 @@
 // Page side of the page-call bridge, injected at document start into the top frame of every web
 // view. The run's key stays in this closure: frames and later scripts cannot read it, and a call
-// that does not carry it is dropped by the shell.
+// that does not carry it is dropped by the shell. What the bridge uses of the page's globals
+// (JSON, Promise, Function.prototype ...) is taken here, before any page script runs, so a page
+// that replaces them later never sees the key nor the messages that carry it.
 (function () {
   "use strict";
   if (window.__KESTRIN_INTERNALS__) return;
   const key = "@BRIDGE_KEY@";
   const handler = window.webkit.messageHandlers.kestrin;
-  const post = handler.postMessage.bind(handler);
+  const apply = Reflect.apply;
+  const postMessage = handler.postMessage;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const then = Promise.prototype.then;
+  const reject = Promise.reject.bind(Promise);
+  const toText = String;
+  const Failure = Error;
+  const setTimer = setTimeout;
+  const freeze = Object.freeze;
+  const defineProperty = Object.defineProperty;
+  const { get: mapGet, set: mapSet, delete: mapDelete } = Map.prototype;
   const callbacks = new Map();
   let next_id = 1;
 
+  // The shell answers [true, value] or [false, error text].
+  function settle(answer) {
+    const parsed = apply(parse, JSON, [answer]);
+    if (parsed[0] !== true) throw new Failure(parsed[1]);
+    return parsed[1];
+  }
+
   function invoke(cmd, args) {
-    let payload;
+    let text;
     try {
-      payload = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args, key });
+      // Only the arguments pass through the serializer: a toJSON of the page's sees nothing else.
+      text = args === undefined ? "{}" : apply(stringify, JSON, [args]);
     } catch (e) {
-      return Promise.reject(new Error("arguments are not serializable: " + e.message));
+      return reject(new Failure("arguments are not serializable: " + e.message));
     }
-    return post(payload).then((answer) => JSON.parse(answer));
+    if (text === undefined) text = "null";
+    // A plain object is copied as it is: no getter or prototype of the page's is consulted.
+    // The name travels as JSON text too: a lone surrogate in it is then an escape, which the
+    // shell reads as U+FFFD, instead of a character the platform's conversion would cut off.
+    const message = { key, cmd: apply(stringify, JSON, [toText(cmd)]), args: text };
+    return apply(then, apply(postMessage, handler, [message]), [settle]);
   }
 
   function transformCallback(callback, once) {
     const id = next_id++;
-    callbacks.set(id, { callback, once: !!once });
+    apply(mapSet, callbacks, [id, { callback, once: !!once }]);
     return id;
   }
 
   function unregisterCallback(id) {
-    callbacks.delete(id);
+    apply(mapDelete, callbacks, [id]);
   }
 
   // Called by the shell to deliver events.
   function runCallback(id, data) {
-    const entry = callbacks.get(id);
+    const entry = apply(mapGet, callbacks, [id]);
     if (!entry) return;
-    if (entry.once) callbacks.delete(id);
+    if (entry.once) apply(mapDelete, callbacks, [id]);
     try {
       entry.callback(data);
     } catch (e) {
-      setTimeout(() => { throw e; });
+      setTimer(() => { throw e; });
     }
   }
 
-  Object.defineProperty(window, "__KESTRIN_INTERNALS__", {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback, runCallback }),
+  defineProperty(window, "__KESTRIN_INTERNALS__", {
+    value: freeze({ invoke, transformCallback, unregisterCallback, runCallback }),
     writable: false,
     configurable: false,
     enumerable: false,

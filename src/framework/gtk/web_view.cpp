@@ -1,14 +1,7 @@
-// Web views: the bridge script and message handler, the navigation hooks, new-window requests,
-// downloads and permission requests.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
-
-#include "framework/download_proposal.hpp"
-#include "framework/downloads_folder.hpp"
+// Web views: the bridge script and message handler, the navigation hooks, new-window requests
+// and permission requests.
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/downloads.hpp"
 #include "framework/gtk/embedded.hpp"
 #include "framework/gtk/recovery.hpp"
 #include "framework/seams.hpp"
@@ -88,13 +81,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
-  std::string body;
-  if (jsc_value_is_string(value)) {
-    gtk::CharsPtr text(jsc_value_to_string(value));
-    body = text.get();
-  }
   WindowRecord* record = find_record(*ctx->app.state, ctx->label);
-  if (record) handle_page_message(ctx->app, *record, body, jsc_value_get_context(value), reply);
+  if (record) handle_page_message(ctx->app, *record, value, reply);
   else webkit_script_message_reply_return_error_message(reply, "the window is gone");
   return TRUE;
 }
@@ -131,101 +119,6 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
-// --- downloads -----------------------------------------------------------------------------
-
-struct DownloadState {
-  AppHandle app;
-  std::string label;
-  std::optional<url::Url> address;
-  std::string reserved;  // the file this shell created for the download
-  bool failed = false;
-};
-
-WindowRecord* download_window(DownloadState& download) {
-  return find_record(*download.app.state, download.label);
-}
-
-gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
-  auto* state = static_cast<DownloadState*>(data);
-  WindowRecord* record = download_window(*state);
-  if (!record || !record->download_hook || !state->address) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  auto folder = downloads_folder();
-  WebViewRef view{state->app, state->label};
-  // The name is reserved exclusively, so a file that appears between the choice and the write is
-  // never replaced; another choice is made when the reservation loses such a race.
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    DownloadEvent event;
-    event.kind = DownloadEventKind::requested;
-    event.url = *state->address;
-    event.destination = folder ? propose_destination(*folder, suggested ? suggested : "")
-                               : std::filesystem::path(suggested ? suggested : "");
-    if (!record->download_hook(view, event)) {
-      webkit_download_cancel(download);
-      return TRUE;
-    }
-    int fd = ::open(event.destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      webkit_download_cancel(download);
-      return TRUE;
-    }
-    ::close(fd);
-    state->reserved = event.destination.string();
-    webkit_download_set_allow_overwrite(download, TRUE);
-    webkit_download_set_destination(download, state->reserved.c_str());
-    return TRUE;
-  }
-  webkit_download_cancel(download);
-  return TRUE;
-}
-
-void on_download_failed(WebKitDownload*, GError*, gpointer data) {
-  auto* state = static_cast<DownloadState*>(data);
-  state->failed = true;
-  // Only the file this shell reserved goes; nothing that existed before is touched.
-  if (!state->reserved.empty()) {
-    ::unlink(state->reserved.c_str());
-    state->reserved.clear();
-  }
-}
-
-void on_download_finished(WebKitDownload* download, gpointer data) {
-  auto* state = static_cast<DownloadState*>(data);
-  WindowRecord* record = download_window(*state);
-  if (record && record->download_hook && state->address) {
-    DownloadEvent event;
-    event.kind = DownloadEventKind::finished;
-    event.url = *state->address;
-    event.success = !state->failed;
-    if (!state->failed && !state->reserved.empty()) event.written = state->reserved;
-    (void)download;
-    record->download_hook(WebViewRef{state->app, state->label}, event);
-  }
-}
-
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-  auto* app = static_cast<AppHandle*>(data);
-  WebKitWebView* view = webkit_download_get_web_view(download);
-  ViewContext* ctx = view ? view_context(view) : nullptr;
-  WindowRecord* record = ctx ? find_record(*ctx->app.state, ctx->label) : nullptr;
-  if (!record || !record->download_hook) {
-    // Windows without a download hook accept no download.
-    webkit_download_cancel(download);
-    return;
-  }
-  auto* state = new DownloadState{*app, ctx->label, std::nullopt, {}, false};
-  WebKitURIRequest* request = webkit_download_get_request(download);
-  if (auto parsed = url::parse(webkit_uri_request_get_uri(request))) state->address = std::move(parsed).value();
-  g_object_set_data_full(G_OBJECT(download), "kestrin-download", state,
-                         +[](gpointer p) { delete static_cast<DownloadState*>(p); });
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), state);
-  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), state);
-  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), state);
-}
-
 void on_own_scheme(WebKitURISchemeRequest* request, gpointer) {
   // The shell carries no pages of its own: every path is not found.
   static const char body[] = "not found";
@@ -245,8 +138,7 @@ void prepare_context(const AppHandle& app) {
   AppState& state = *app.state;
   if (g_object_get_data(G_OBJECT(state.web_context.get()), "kestrin-prepared")) return;
   g_object_set_data(G_OBJECT(state.web_context.get()), "kestrin-prepared", GINT_TO_POINTER(1));
-  g_signal_connect(state.web_context.get(), "download-started", G_CALLBACK(on_download_started),
-                   new AppHandle(app));
+  watch_downloads(app);
   webkit_web_context_register_uri_scheme(state.web_context.get(), own_page_scheme, on_own_scheme,
                                          nullptr, nullptr);
 }

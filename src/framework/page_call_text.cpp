@@ -1,0 +1,144 @@
+#include "framework/page_call_text.hpp"
+
+#include <optional>
+
+namespace kestrin::framework {
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool in(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+
+// The number of bytes of the valid sequence at `at`, or of its longest valid beginning (a
+// maximal subpart) as a negative number when the sequence is not valid there.
+int sequence_at(std::string_view bytes, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (lead < 0x80) return 1;
+  int length;
+  unsigned char second_low = 0x80, second_high = 0xBF;
+  if (in(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (in(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;  // beyond: UTF-16 surrogates, never UTF-8
+  } else if (in(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k < length; ++k) {
+    if (at + k >= bytes.size()) return -k;
+    const auto byte = static_cast<unsigned char>(bytes[at + k]);
+    const bool fits = k == 1 ? in(byte, second_low, second_high) : in(byte, 0x80, 0xBF);
+    if (!fits) return -k;
+  }
+  return length;
+}
+
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t k = at; k < at + 4; ++k) {
+    const char c = text[k];
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The JSON text with lone surrogate escapes replaced by \ufffd, or the error when it nests
+// deeper than `deepest`. One pass over the text; it checks nothing else, which the parser does.
+Result<std::string> checked_json(std::string_view text, std::size_t deepest) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (!in_string) {
+      if (c == '"') {
+        in_string = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > deepest)
+          return fail("the arguments are nested deeper than " + std::to_string(deepest) + " levels");
+      } else if ((c == ']' || c == '}') && depth > 0) {
+        --depth;
+      }
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+    } else if (c == '\\' && i + 1 < text.size()) {
+      if (text[i + 1] == 'u') {
+        const auto unit = hex4(text, i + 2);
+        if (unit && high_surrogate(*unit)) {
+          const bool escape_follows = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u';
+          const auto next = escape_follows ? hex4(text, i + 8) : std::nullopt;
+          if (next && low_surrogate(*next)) {
+            out.append(text.substr(i, 12));
+            i += 12;
+            continue;
+          }
+        }
+        if (unit && (high_surrogate(*unit) || low_surrogate(*unit))) {
+          out += "\\ufffd";
+          i += 6;
+          continue;
+        }
+      }
+      // Any other escape is copied whole, so that an escaped quote does not end the string.
+      out.append(text.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string utf8_repaired(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const int length = sequence_at(bytes, at);
+    if (length > 0) {
+      out.append(bytes.substr(at, length));
+      at += length;
+    } else {
+      out.append(replacement);
+      at += -length;
+    }
+  }
+  return out;
+}
+
+Result<nlohmann::json> parse_call_arguments(std::string_view text, std::size_t deepest) {
+  auto checked = checked_json(utf8_repaired(text), deepest);
+  if (!checked) return fail(checked.error());
+  try {
+    return nlohmann::json::parse(checked.value());
+  } catch (const nlohmann::json::exception& error) {
+    // The parser's own words, without its exception-kind prefix.
+    std::string what = error.what();
+    if (const auto end = what.find("] "); what.starts_with("[json.exception") && end != std::string::npos)
+      what.erase(0, end + 2);
+    return fail("the arguments are not JSON: " + what);
+  }
+}
+
+}  // namespace kestrin::framework

@@ -1,0 +1,106 @@
+// What a page posts, made safe: UTF-8 repair by maximal subparts, the depth limit checked without
+// recursion, lone surrogate escapes read as U+FFFD, and errors that say what is wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/page_call_text.hpp"
+
+namespace kestrin::framework {
+namespace {
+
+const std::string fffd = "\xEF\xBF\xBD";
+
+TEST(Utf8Repaired, EachMaximalInvalidSubpartBecomesOneReplacement) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain ascii", "plain ascii"},
+      {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xFF", fffd},
+      {"a\x80z", "a" + fffd + "z"},
+      {"\xC0\xAF", fffd + fffd},                       // overlong lead bytes are never valid
+      {"\xE0\x80\xAF", fffd + fffd + fffd},            // overlong three-byte form
+      {"\xED\xA0\x80", fffd + fffd + fffd},            // a lone high surrogate, three bytes
+      {"\xED\xB0\x80", fffd + fffd + fffd},            // a lone low surrogate
+      {"\xED\xA0\xBD\xED\xB8\x80", fffd + fffd + fffd + fffd + fffd + fffd},  // a pair in CESU-8
+      {"\xE2\x82", fffd},                              // cut short: one for the subpart
+      {"\xE2\x82z", fffd + "z"},
+      {"\xF0\x9F\x98", fffd},
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
+      {"\xF5", fffd},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_repaired(c.in), c.out) << testing::PrintToString(c.in);
+  }
+}
+
+TEST(ParseCallArguments, LoneSurrogatesAndBadBytesAreReadAsReplacements) {
+  const struct {
+    std::string text;
+    std::string value;  // the "t" member's value
+  } cases[] = {
+      {R"({"t":"\ud83d\ude00"})", "\xF0\x9F\x98\x80"},                 // a pair stays one character
+      {R"({"t":"\uD83D\uDE00"})", "\xF0\x9F\x98\x80"},
+      {R"({"t":"broken \ud83d emoji"})", "broken " + fffd + " emoji"},  // lone high
+      {R"({"t":"\ude00"})", fffd},                                     // lone low
+      {R"({"t":"\ud83d\ud83d\ude00"})", fffd + "\xF0\x9F\x98\x80"},     // high, then a pair
+      {R"({"t":"\ud83d"})", fffd},                                     // at the end of the text
+      {R"({"t":"\ud83d\n"})", fffd + "\n"},                            // another escape follows
+      {R"({"t":"\\ud83d"})", "\\ud83d"},                               // an escaped backslash
+      {R"({"t":"\"\ud800\""})", "\"" + fffd + "\""},                   // escaped quotes around it
+      {"{\"t\":\"\xED\xA0\x80\"}", fffd + fffd + fffd},                // a lone surrogate as bytes
+      {"{\"t\":\"a\xFFz\"}", "a" + fffd + "z"},
+      {R"({"t":"nul\u0000byte"})", std::string("nul\0byte", 8)},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_call_arguments(c.text);
+    ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error();
+    EXPECT_EQ(parsed.value().at("t"), c.value) << c.text;
+  }
+  // Keys are texts too.
+  auto parsed = parse_call_arguments(R"({"\udc00":1})");
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed.value().begin().key(), fffd);
+}
+
+std::string nested(std::size_t depth, char open = '[', char close = ']') {
+  return std::string(depth, open) + std::string(depth, close);
+}
+
+TEST(ParseCallArguments, NestingBeyondTheLimitIsRefusedBeforeParsing) {
+  EXPECT_TRUE(parse_call_arguments(nested(deepest_call_arguments)).ok());
+  EXPECT_TRUE(parse_call_arguments("{\"a\":" + nested(deepest_call_arguments - 1) + "}").ok());
+  const std::string refused = "the arguments are nested deeper than 512 levels";
+  for (const std::string& text : {nested(deepest_call_arguments + 1), nested(100000), nested(100000, '{', '}'),
+                                  std::string(1000000, '['),  // never closed: refused, not parsed
+                                  "{\"a\":" + nested(deepest_call_arguments) + "}"}) {
+    auto parsed = parse_call_arguments(text);
+    ASSERT_FALSE(parsed.ok()) << text.size();
+    EXPECT_EQ(parsed.error(), refused);
+  }
+  // Brackets inside texts are not nesting, nor are escaped quotes the end of a text.
+  const std::string brackets = "{\"a\":\"" + std::string(2000, '[') + "\\\"" + std::string(2000, '{') + "\"}";
+  auto parsed = parse_call_arguments(brackets);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed.value().at("a").get<std::string>().size(), 4001u);
+  // Closing more than was opened does not make room for deeper nesting.
+  EXPECT_FALSE(parse_call_arguments("]]]]" + nested(deepest_call_arguments + 1)).ok());
+  EXPECT_EQ(parse_call_arguments(nested(3), 2).error(), "the arguments are nested deeper than 2 levels");
+}
+
+TEST(ParseCallArguments, TextThatIsNotJsonSaysWhy) {
+  for (const std::string text : {"", "{", "{\"a\":}", "[1,]", "undefined", "{} {}", "{\"a\":1"}) {
+    auto parsed = parse_call_arguments(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_TRUE(parsed.error().starts_with("the arguments are not JSON: ")) << parsed.error();
+    EXPECT_EQ(parsed.error().find("[json.exception"), std::string::npos) << parsed.error();
+  }
+  auto parsed = parse_call_arguments(R"({"paths":["a","b"],"n":null})");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value(), (nlohmann::json{{"paths", {"a", "b"}}, {"n", nullptr}}));
+}
+
+}  // namespace
+}  // namespace kestrin::framework
