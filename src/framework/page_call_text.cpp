@@ -1,5 +1,7 @@
 #include "framework/page_call_text.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace kestrin::framework {
@@ -56,53 +58,88 @@ std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
 bool high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// The JSON text with lone surrogate escapes replaced by \ufffd, or the error when it nests
-// deeper than `deepest`. One pass over the text; it checks nothing else, which the parser does.
-Result<std::string> checked_json(std::string_view text, std::size_t deepest) {
+// Whether every byte sequence of the text is UTF-8; ASCII, by far the most common, is skipped
+// eight bytes at a time.
+bool valid_utf8(std::string_view bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (at + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        at += 8;
+        continue;
+      }
+    }
+    const int length = sequence_at(bytes, at);
+    if (length <= 0) return false;
+    at += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// An escape inside a string, at a backslash: how many bytes it takes (a surrogate pair's two
+// \u escapes count as one) and whether it stands for a lone surrogate.
+struct Escape {
+  std::size_t length;
+  bool lone;
+};
+Escape escape_at(std::string_view text, std::size_t at) {
+  if (at + 1 >= text.size() || text[at + 1] != 'u') return {2, false};
+  const auto unit = hex4(text, at + 2);
+  if (!unit || !(high_surrogate(*unit) || low_surrogate(*unit))) return {2, false};
+  if (high_surrogate(*unit)) {
+    const bool escape_follows = at + 7 < text.size() && text[at + 6] == '\\' && text[at + 7] == 'u';
+    const auto next = escape_follows ? hex4(text, at + 8) : std::nullopt;
+    if (next && low_surrogate(*next)) return {12, false};
+  }
+  return {6, true};
+}
+
+// One pass over the JSON text, without recursion: the error when it nests deeper than
+// `deepest`, else whether it holds \u escapes of lone surrogates. It checks nothing else, which
+// the parser does.
+Result<bool> scan_json(std::string_view text, std::size_t deepest) {
+  std::size_t depth = 0;
+  bool lone = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      // A string: only its end and its \u escapes matter.
+      for (++i; i < text.size() && text[i] != '"';) {
+        if (text[i] != '\\') {
+          ++i;
+          continue;
+        }
+        const Escape escape = escape_at(text, i);  // an escaped quote does not end the string
+        lone = lone || escape.lone;
+        i += escape.length;
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest)
+        return fail("the arguments are nested deeper than " + std::to_string(deepest) + " levels");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return lone;
+}
+
+// The text with every \u escape of a lone surrogate replaced by \ufffd.
+std::string without_lone_surrogates(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t depth = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (!in_string) {
-      if (c == '"') {
-        in_string = true;
-      } else if (c == '[' || c == '{') {
-        if (++depth > deepest)
-          return fail("the arguments are nested deeper than " + std::to_string(deepest) + " levels");
-      } else if ((c == ']' || c == '}') && depth > 0) {
-        --depth;
-      }
-      out += c;
-      ++i;
+    if (in_string && c == '\\') {
+      const Escape escape = escape_at(text, i);
+      if (escape.lone) out += "\\ufffd";
+      else out.append(text.substr(i, escape.length));
+      i += escape.length;
       continue;
     }
-    if (c == '"') {
-      in_string = false;
-    } else if (c == '\\' && i + 1 < text.size()) {
-      if (text[i + 1] == 'u') {
-        const auto unit = hex4(text, i + 2);
-        if (unit && high_surrogate(*unit)) {
-          const bool escape_follows = i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u';
-          const auto next = escape_follows ? hex4(text, i + 8) : std::nullopt;
-          if (next && low_surrogate(*next)) {
-            out.append(text.substr(i, 12));
-            i += 12;
-            continue;
-          }
-        }
-        if (unit && (high_surrogate(*unit) || low_surrogate(*unit))) {
-          out += "\\ufffd";
-          i += 6;
-          continue;
-        }
-      }
-      // Any other escape is copied whole, so that an escaped quote does not end the string.
-      out.append(text.substr(i, 2));
-      i += 2;
-      continue;
-    }
+    if (c == '"') in_string = !in_string;
     out += c;
     ++i;
   }
@@ -128,10 +165,21 @@ std::string utf8_repaired(std::string_view bytes) {
 }
 
 Result<nlohmann::json> parse_call_arguments(std::string_view text, std::size_t deepest) {
-  auto checked = checked_json(utf8_repaired(text), deepest);
-  if (!checked) return fail(checked.error());
+  // Copies are made only of texts that need mending, which the bridge script never sends.
+  std::string repaired;
+  if (!valid_utf8(text)) {
+    repaired = utf8_repaired(text);
+    text = repaired;
+  }
+  const Result<bool> lone = scan_json(text, deepest);
+  if (!lone) return fail(lone.error());
+  std::string mended;
+  if (lone.value()) {
+    mended = without_lone_surrogates(text);
+    text = mended;
+  }
   try {
-    return nlohmann::json::parse(checked.value());
+    return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& error) {
     // The parser's own words, without its exception-kind prefix.
     std::string what = error.what();
