@@ -4,7 +4,8 @@ shortcut registered by a page, and what the site's pages may capture.
 The quick page records every event it receives in order (window.events) together with its own
 visibility at that moment; the tests read that list back. Where a test must show that nothing was
 sent, it ends with a tap of the Fn-role key: that tap is then the next event, with nothing before
-it, once everything earlier had its chance.
+it, once everything earlier had its chance. A held press follows the tap, so the case waits past
+the tap's hold threshold: nothing late or doubled may come between the tap and that hold.
 """
 
 import unittest
@@ -74,7 +75,8 @@ class QuickPanelTest(ShellTest):
         wait_until(lambda: self.desktop.map_state(self.panel) == "IsUnMapped", what="the panel to hide")
 
     def run_gesture(self, steps):
-        """Runs the steps, then a barrier tap; returns the event names before the barrier."""
+        """Runs the steps, then a barrier: a tap, then a press held until its hold arrives and
+        released. Returns the event names before the barrier."""
         self.clear_page_events()
         for step in steps:
             if step[0] == "wait":
@@ -83,12 +85,19 @@ class QuickPanelTest(ShellTest):
                 self.xdotool(*step)
         before = len(self.page_events())
         self.xdotool("key", FN)
-        events = self.wait_page_events(before + 1)
-        self.assertEqual(events[-1][0], TAP, f"the barrier tap came last: {events}")
+        self.wait_page_events(before + 1)
+        # The hold of a press begun after the tap arrived comes past the tap's own threshold, and
+        # gestures arrive in order: a late or doubled event of the case or the tap shows before it.
+        self.xdotool("keydown", FN)
+        self.wait_page_events(before + 2)
+        self.xdotool("keyup", FN)
+        events = self.wait_page_events(before + 3)
+        self.assertEqual([name for name, _, _ in events[before:]], [TAP, HOLD, RELEASE],
+                         f"the barrier came last, alone: {events}")
         for name, payload, visible in events:
             self.assertIsNone(payload, name)
             self.assertEqual(visible, "visible", f"the quick page handled {name} while {visible}")
-        return [name for name, _, _ in events[:-1]]
+        return [name for name, _, _ in events[:before]]
 
 
 class PanelWindow(QuickPanelTest):
@@ -114,6 +123,10 @@ class PanelWindow(QuickPanelTest):
                 # No frame around the page.
                 frame = self.desktop.run(["xprop", "-id", str(self.panel), "_NET_FRAME_EXTENTS"]).stdout
                 self.assertIn("= 0, 0, 0, 0", frame)
+                # Not resizable: the window manager is told one size only.
+                hints = self.desktop.run(["xprop", "-id", str(self.panel), "WM_NORMAL_HINTS"]).stdout
+                self.assertIn("program specified minimum size: 420 by 76", hints)
+                self.assertIn("program specified maximum size: 420 by 76", hints)
                 self.hide_panel()
 
         # Hiding a hidden panel answers null as well and changes nothing.
@@ -157,6 +170,9 @@ class WideScreenAtScaleTwo(QuickPanelTest):
 # the sleeps inside one keep a key down past the hold threshold, so the hold timer has its chance.
 GESTURES = [
     ("tap", [["key", FN]], [TAP]),
+    # Either side of the 250 ms hold threshold, with room for the machine's timing.
+    ("held 150 ms: a tap", [["keydown", FN, "sleep", "0.15", "keyup", FN]], [TAP]),
+    ("held 400 ms: hold, then release", [["keydown", FN, "sleep", "0.4", "keyup", FN]], [HOLD, RELEASE]),
     ("hold then release", [["keydown", FN], wait_for(1), ["keyup", FN]], [HOLD, RELEASE]),
     ("hold then Shift cancels, the rest says nothing",
      [["keydown", FN], wait_for(1), ["keydown", "shift"], wait_for(2), ["keyup", "shift"], ["keyup", FN]],
