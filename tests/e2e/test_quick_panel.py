@@ -4,16 +4,18 @@ shortcut registered by a page, and what the site's pages may capture.
 The quick page records every event it receives in order (window.events) together with its own
 visibility at that moment; the tests read that list back. Where a test must show that nothing was
 sent, it ends with a tap of the Fn-role key: that tap is then the next event, with nothing before
-it, once everything earlier had its chance. A held press follows the tap, so the case waits past
-the tap's hold threshold: nothing late or doubled may come between the tap and that hold.
+it, once everything earlier had its chance. After the tap the case waits past the hold threshold
+and then holds Fn: nothing late or doubled may come between the tap and that hold.
 """
 
+import time
 import unittest
 
 from harness import ShellTest, Site, wait_until
 
 EVENTS = ("quick:toggle", "quick:tap", "quick:hold", "quick:release", "quick:cancel")
 FN = "Menu"
+HOLD_THRESHOLD = 0.25  # seconds
 TAP, HOLD, RELEASE, CANCEL, TOGGLE = "quick:tap", "quick:hold", "quick:release", "quick:cancel", "quick:toggle"
 
 
@@ -86,8 +88,10 @@ class QuickPanelTest(ShellTest):
         before = len(self.page_events())
         self.xdotool("key", FN)
         self.wait_page_events(before + 1)
-        # The hold of a press begun after the tap arrived comes past the tap's own threshold, and
-        # gestures arrive in order: a late or doubled event of the case or the tap shows before it.
+        # Past the tap's hold threshold: a late event of the tap's press has been produced by
+        # then (a new press would make its timer stand down). Gestures arrive in order, so a late
+        # or doubled event of the case or the tap shows before the hold of the press that follows.
+        time.sleep(2 * HOLD_THRESHOLD)
         self.xdotool("keydown", FN)
         self.wait_page_events(before + 2)
         self.xdotool("keyup", FN)
