@@ -1,15 +1,16 @@
 #include "fn_key/listen.hpp"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "fn_key/monitor.hpp"
-#include "fn_key/permission_gate.hpp"
 #include "framework/key_monitor.hpp"
 
 namespace kestrin::fn_key {
 
-void listen(const framework::AppHandle& app) {
-  listen_with(TrustChecks{
+TrustChecks platform_trust_checks(const framework::AppHandle& app) {
+  return TrustChecks{
       .trusted_with_prompt = [] { return framework::is_process_trusted_with_prompt(); },
       .trusted = [] { return framework::is_process_trusted(); },
       .poll_interval = accessibility_poll_interval,
@@ -17,7 +18,10 @@ void listen(const framework::AppHandle& app) {
         return framework::post(app, std::move(task));
       },
       .monitor = [app] { monitor(app); },
-  });
+      .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
+  };
 }
+
+void listen(const framework::AppHandle& app) { listen_with(platform_trust_checks(app)); }
 
 }  // namespace kestrin::fn_key

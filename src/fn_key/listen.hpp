@@ -2,6 +2,7 @@
 // Threads: main thread only; once per process.
 #pragma once
 
+#include "fn_key/permission_gate.hpp"
 #include "framework/app.hpp"
 
 namespace kestrin::fn_key {
@@ -10,5 +11,13 @@ namespace kestrin::fn_key {
 // monitors now, or from a polling thread once the permission is granted (permission_gate.hpp).
 // Returns at once.
 void listen(const framework::AppHandle& app);
+
+}  // namespace kestrin::fn_key
+
+namespace kestrin::fn_key {
+
+// The checks listen runs the gate with: the platform's trust queries, the accessibility poll
+// interval, posting to `app`'s main loop and the real monitors.
+TrustChecks platform_trust_checks(const framework::AppHandle& app);
 
 }  // namespace kestrin::fn_key

@@ -1,11 +1,14 @@
 #include "fn_key/monitor.hpp"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "fn_key/detector.hpp"
 #include "fn_key/fn_state.hpp"
+#include "fn_key/gesture_queue.hpp"
 #include "fn_key/hold_timer.hpp"
 #include "fn_key/tell.hpp"
 #include "framework/key_monitor.hpp"
@@ -13,8 +16,10 @@
 namespace kestrin::fn_key {
 namespace {
 
-DetectorPorts real_ports(const framework::AppHandle& app) {
-  TellFn tell_app = [app](std::string_view event) { tell(app, event); };
+// Both monitors and every hold timer tell through the same queue, so gestures reach the panel
+// in the order the detector produced them, whichever thread produced them.
+DetectorPorts real_ports(const std::shared_ptr<GestureQueue>& queue) {
+  TellFn tell_app = [queue](std::string_view event) { queue_gesture(queue, event); };
   return DetectorPorts{
       .tell = tell_app,
       .start_hold_timer =
@@ -28,17 +33,22 @@ DetectorPorts real_ports(const framework::AppHandle& app) {
 
 void monitor(const framework::AppHandle& app) {
   auto state = std::make_shared<FnState>();
+  auto queue = std::make_shared<GestureQueue>();
+  queue->post_to_main = [app](std::function<void()> task) {
+    return framework::post(app, std::move(task));
+  };
+  queue->deliver = [app](std::string_view event) { tell(app, event); };
 
   // A monitor that cannot be installed leaves Fn without effect and nothing else changes; it is
   // said once on standard error, so the missing gestures have a trace.
   Result<void> global = framework::add_global_monitor(
       app, framework::mask_key_down_and_flags,
-      [state, ports = real_ports(app)](const framework::KeyEvent& event) {
+      [state, ports = real_ports(queue)](const framework::KeyEvent& event) {
         handle_key_event(state, event, ports);
       });
   Result<void> local = framework::add_local_monitor(
       app, framework::mask_key_down_and_flags,
-      [state, ports = real_ports(app)](const framework::KeyEvent& event) {
+      [state, ports = real_ports(queue)](const framework::KeyEvent& event) {
         handle_key_event(state, event, ports);
         return event;
       });

@@ -1,5 +1,5 @@
 // monitor: creates the process's FnState and installs the global and local key monitors that
-// feed the detector, with the real tell and hold timer.
+// feed the detector, with the real hold timer and the gesture queue in front of tell.
 // Threads: main thread only; once per process.
 #pragma once
 

@@ -1,6 +1,5 @@
 #include "fn_key/permission_gate.hpp"
 
-#include <thread>
 #include <utility>
 
 #include "fn_key/spawn.hpp"
@@ -13,7 +12,7 @@ void listen_with(TrustChecks checks) {
     return;
   }
   spawn_detached([checks = std::move(checks)] {
-    while (!checks.trusted()) std::this_thread::sleep_for(checks.poll_interval);
+    while (!checks.trusted()) checks.sleep(checks.poll_interval);
     // The monitors must be installed on the main thread; if its loop is gone there is nobody
     // left to watch keys for, so the failure is dropped.
     (void)checks.post_to_main(checks.monitor);

@@ -1,7 +1,7 @@
 // The accessibility-permission gate in front of the key monitors, over injected trust checks so
 // it can run without the platform.
 // Threads: listen_with on the main thread. The polling thread it may start calls only
-// `trusted` and `post_to_main`.
+// `trusted`, `sleep` and `post_to_main`.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,8 @@ struct TrustChecks {
   // Queues a task to the main thread; an error once the event loop is gone.
   std::function<Result<void>(std::function<void()>)> post_to_main;
   std::function<void()> monitor;  // installs the monitors; main thread only
+  // How the polling thread waits between checks (std::this_thread::sleep_for).
+  std::function<void(std::chrono::milliseconds)> sleep;
 };
 
 // Trusted at the prompting check: runs `monitor` now, on this thread. Otherwise starts one

@@ -1,6 +1,6 @@
 // tell: shows the quick panel and sends one event, with a null payload, to its page.
-// Threads: any. Off the main thread both requests are queued to the event loop in order and
-// tell returns without waiting; it takes no lock of its own, so callers may hold FnState's.
+// Threads: the main thread, where the gesture queue (gesture_queue.hpp) delivers; the detector
+// never calls it directly. It takes no lock of its own.
 #pragma once
 
 #include <string_view>

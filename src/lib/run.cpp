@@ -1,15 +1,13 @@
 #include "lib/run.hpp"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "framework/app.hpp"
 #include "framework/global_shortcut.hpp"
 #include "framework/opener.hpp"
+#include "lib/context_thread.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/main_window.hpp"
 #include "lib/oauth_service.hpp"
@@ -20,32 +18,15 @@
 namespace kestrin {
 namespace {
 
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
-
 // The configuration is built on its own thread with a large stack, and the main thread waits.
 framework::Context build_context() {
-  struct Job {
-    std::optional<Result<framework::Context>> result;
-  } job;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, context_stack_size);
-  pthread_t thread;
-  int status = pthread_create(
-      &thread, &attributes,
-      +[](void* data) -> void* {
-        static_cast<Job*>(data)->result.emplace(framework::make_context());
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attributes);
-  if (status != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(status));
-  pthread_join(thread, nullptr);
-  if (!job.result || !job.result->ok()) {
-    stop("failed to create the generated application context" +
-         (job.result ? ": " + job.result->error() : std::string()));
+  std::optional<Result<framework::Context>> result;
+  Result<void> started = run_on_context_thread([&result] { result.emplace(framework::make_context()); });
+  if (!started) stop(started.error());
+  if (!result || !result->ok()) {
+    stop("failed to create the generated application context" + (result ? ": " + result->error() : std::string()));
   }
-  return std::move(*job.result).value();
+  return std::move(*result).value();
 }
 
 }  // namespace

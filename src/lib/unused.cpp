@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "oauth/utf8.hpp"
+
 namespace kestrin {
 namespace {
 
@@ -15,66 +17,19 @@ bool exists_on_disk(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// Bytes as UTF-8 text, each maximal ill-formed subsequence replaced by one U+FFFD (the
-// Unicode recommended practice), so names that are not UTF-8 still get a readable number.
-std::string to_text_lossy(std::string_view bytes) {
-  constexpr std::string_view replacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    if (b0 < 0x80) {
-      out += static_cast<char>(b0);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      if (b0 == 0xE0) low = 0xA0;   // no overlong forms
-      if (b0 == 0xED) high = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      if (b0 == 0xF0) low = 0x90;   // no overlong forms
-      if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    }
-    if (length == 0) {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j < length && i + j < bytes.size(); ++j) {
-      const auto b = static_cast<unsigned char>(bytes[i + j]);
-      const unsigned char lo = j == 1 ? low : 0x80;
-      const unsigned char hi = j == 1 ? high : 0xBF;
-      if (b < lo || b > hi) break;
-    }
-    if (j == length) {
-      out.append(bytes.substr(i, length));
-    } else {
-      out += replacement;
-    }
-    i += j;
-  }
-  return out;
-}
-
 struct NameParts {
   std::string stem;
   std::string suffix;  // "." + extension, or empty when there is none
 };
 
+// Stem and extension as UTF-8 text, each ill-formed sequence one U+FFFD, so names that are not
+// UTF-8 still get a readable number.
 NameParts split_name(const std::string& name) {
   // ".." is a parent step, not a name with an extension; a leading dot marks a hidden file.
   const auto dot = name.rfind('.');
-  if (name == ".." || dot == std::string::npos || dot == 0) return {to_text_lossy(name), ""};
-  return {to_text_lossy(std::string_view(name).substr(0, dot)),
-          "." + to_text_lossy(std::string_view(name).substr(dot + 1))};
+  if (name == ".." || dot == std::string::npos || dot == 0) return {oauth::utf8_lossy(name), ""};
+  return {oauth::utf8_lossy(std::string_view(name).substr(0, dot)),
+          "." + oauth::utf8_lossy(std::string_view(name).substr(dot + 1))};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import copy
 import io
 import json
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -260,11 +261,31 @@ class WhatTestBuildsChange(GeneratorCase):
         self.assertIn("build.frontendDist: expected an absolute http or https URL", run.message)
 
     def test_extra_capabilities_reach_the_rules(self):
-        run = self.run_on(override={"app": {"security": {"capabilities": ["default"]}}})
-        self.assertEqual(run.status, 0, run.message)
-        self.assertNotIn('"quick"', run.source())
-        run = self.run_on()
-        self.assertIn('"quick"', run.source())
+        def windows_granted(source):
+            """Each command's grants, as the window lists they name, from the generated rules."""
+            granted = {}
+            for line in source.splitlines():
+                match = re.match(r'\s*r\.grants\["([^"]+)"\] = ', line)
+                if match:
+                    granted[match.group(1)] = re.findall(r"\.windows = \{([^}]*)\}", line)
+            return granted
+
+        events = ["plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten"]
+        cases = [
+            # (capabilities, the window lists granted the event commands)
+            (["default"], ['"main"']),
+            (["default", "quick-events"], ['"main"', '"quick"']),
+        ]
+        for capabilities, event_windows in cases:
+            with self.subTest(capabilities=capabilities):
+                run = self.run_on(override={"app": {"security": {"capabilities": capabilities}}})
+                self.assertEqual(run.status, 0, run.message)
+                granted = windows_granted(run.source())
+                self.assertEqual({c: granted.get(c) for c in events}, {c: event_windows for c in events})
+                # The quick page gets the event group and nothing else.
+                others = {c: w for c, w in granted.items() if c not in events and '"quick"' in w}
+                self.assertEqual(others, {})
+                self.assertEqual(granted["plugin:window|title"], ['"main"'])
 
     def test_texts_are_escaped_for_cpp(self):
         run = self.run_on(override={"app": {"windows": [main_window(title='K "1" \\ ??= é\n')]}})

@@ -39,6 +39,7 @@ def binary(name):
         raise unittest.SkipTest("KESTRIN_E2E_BIN_DIR is not set (run through ctest)")
     path = Path(bin_dir) / name
     if not path.exists():
+        # Under ctest this skip fails the module (its FAIL_REGULAR_EXPRESSION): a part is missing.
         raise unittest.SkipTest(f"{path} is not built")
     return str(path)
 

@@ -4,15 +4,18 @@ shortcut registered by a page, and what the site's pages may capture.
 The quick page records every event it receives in order (window.events) together with its own
 visibility at that moment; the tests read that list back. Where a test must show that nothing was
 sent, it ends with a tap of the Fn-role key: that tap is then the next event, with nothing before
-it, once everything earlier had its chance.
+it, once everything earlier had its chance. After the tap the case waits past the hold threshold
+and then holds Fn: nothing late or doubled may come between the tap and that hold.
 """
 
+import time
 import unittest
 
 from harness import ShellTest, Site, wait_until
 
 EVENTS = ("quick:toggle", "quick:tap", "quick:hold", "quick:release", "quick:cancel")
 FN = "Menu"
+HOLD_THRESHOLD = 0.25  # seconds
 TAP, HOLD, RELEASE, CANCEL, TOGGLE = "quick:tap", "quick:hold", "quick:release", "quick:cancel", "quick:toggle"
 
 
@@ -74,7 +77,8 @@ class QuickPanelTest(ShellTest):
         wait_until(lambda: self.desktop.map_state(self.panel) == "IsUnMapped", what="the panel to hide")
 
     def run_gesture(self, steps):
-        """Runs the steps, then a barrier tap; returns the event names before the barrier."""
+        """Runs the steps, then a barrier: a tap, then a press held until its hold arrives and
+        released. Returns the event names before the barrier."""
         self.clear_page_events()
         for step in steps:
             if step[0] == "wait":
@@ -83,12 +87,21 @@ class QuickPanelTest(ShellTest):
                 self.xdotool(*step)
         before = len(self.page_events())
         self.xdotool("key", FN)
-        events = self.wait_page_events(before + 1)
-        self.assertEqual(events[-1][0], TAP, f"the barrier tap came last: {events}")
+        self.wait_page_events(before + 1)
+        # Past the tap's hold threshold: a late event of the tap's press has been produced by
+        # then (a new press would make its timer stand down). Gestures arrive in order, so a late
+        # or doubled event of the case or the tap shows before the hold of the press that follows.
+        time.sleep(2 * HOLD_THRESHOLD)
+        self.xdotool("keydown", FN)
+        self.wait_page_events(before + 2)
+        self.xdotool("keyup", FN)
+        events = self.wait_page_events(before + 3)
+        self.assertEqual([name for name, _, _ in events[before:]], [TAP, HOLD, RELEASE],
+                         f"the barrier came last, alone: {events}")
         for name, payload, visible in events:
             self.assertIsNone(payload, name)
             self.assertEqual(visible, "visible", f"the quick page handled {name} while {visible}")
-        return [name for name, _, _ in events[:-1]]
+        return [name for name, _, _ in events[:before]]
 
 
 class PanelWindow(QuickPanelTest):
@@ -114,6 +127,10 @@ class PanelWindow(QuickPanelTest):
                 # No frame around the page.
                 frame = self.desktop.run(["xprop", "-id", str(self.panel), "_NET_FRAME_EXTENTS"]).stdout
                 self.assertIn("= 0, 0, 0, 0", frame)
+                # Not resizable: the window manager is told one size only.
+                hints = self.desktop.run(["xprop", "-id", str(self.panel), "WM_NORMAL_HINTS"]).stdout
+                self.assertIn("program specified minimum size: 420 by 76", hints)
+                self.assertIn("program specified maximum size: 420 by 76", hints)
                 self.hide_panel()
 
         # Hiding a hidden panel answers null as well and changes nothing.
@@ -157,6 +174,9 @@ class WideScreenAtScaleTwo(QuickPanelTest):
 # the sleeps inside one keep a key down past the hold threshold, so the hold timer has its chance.
 GESTURES = [
     ("tap", [["key", FN]], [TAP]),
+    # Either side of the 250 ms hold threshold, with room for the machine's timing.
+    ("held 150 ms: a tap", [["keydown", FN, "sleep", "0.15", "keyup", FN]], [TAP]),
+    ("held 400 ms: hold, then release", [["keydown", FN, "sleep", "0.4", "keyup", FN]], [HOLD, RELEASE]),
     ("hold then release", [["keydown", FN], wait_for(1), ["keyup", FN]], [HOLD, RELEASE]),
     ("hold then Shift cancels, the rest says nothing",
      [["keydown", FN], wait_for(1), ["keydown", "shift"], wait_for(2), ["keyup", "shift"], ["keyup", FN]],

@@ -47,6 +47,7 @@ def page_answer(host, port):
 class SignIn(ShellTest):
     SITE_PORT = 5189
     BINARY = "kestrin-e2e-sign-in"
+    LISTENERS = ("main", "quick")
 
     def setUp(self):
         super().setUp()
@@ -54,8 +55,11 @@ class SignIn(ShellTest):
         self.shell = self.start_shell()
         self.site.wait_loaded("main")
         self.site.wait_loaded("quick")
-        for event in ("oauth://url", "oauth://invalid-url"):
-            self.assertTrue(self.site.run_in("main", f"return await listen({event!r})")["ok"])
+        # Both pages listen: the relay's events go to every page that does (the quick page has
+        # the event grant), not only to the page that started the sign-in.
+        for page in self.LISTENERS:
+            for event in ("oauth://url", "oauth://invalid-url"):
+                self.assertTrue(self.site.run_in(page, f"return await listen({event!r})")["ok"])
 
     def call(self, page, command, args=None):
         source = f"return await invoke({json.dumps(command)}, {json.dumps(args if args is not None else {})})"
@@ -70,17 +74,28 @@ class SignIn(ShellTest):
         return result["value"]
 
     def relay_events(self):
-        return [(r["event"], r["payload"]) for r in self.site.reports_of("event") if r["event"].startswith("oauth://")]
+        """The relay's events the main page received, once the quick page is seen to have
+        received exactly the same."""
+        received = {page: [(r["event"], r["payload"]) for r in self.site.reports_of("event")
+                           if r["page"] == page and r["event"].startswith("oauth://")]
+                    for page in self.LISTENERS}
+        self.assertEqual(received["quick"], received["main"], "every listening page gets the relay's events")
+        return received["main"]
 
     def wait_event(self, event, payload):
-        return self.site.wait_report(lambda r: r.get("type") == "event" and r["event"] == event
-                                     and r["payload"] == payload, what=f"{event} {payload}")
+        for page in self.LISTENERS:
+            self.site.wait_report(lambda r: r.get("type") == "event" and r["page"] == page and r["event"] == event
+                                  and r["payload"] == payload, what=f"{event} {payload} in {page}")
 
     def barrier(self, name):
-        """An event the page emits to itself: the relay's events sent before it have arrived."""
-        self.site.run_in("main", f"return await listen({name!r})")
+        """An event the main page emits to every page: the relay's events sent before it have
+        arrived in each listening page."""
+        for page in self.LISTENERS:
+            self.site.run_in(page, f"return await listen({name!r})")
         self.call("main", "plugin:event|emit", {"event": name, "payload": None})
-        self.site.wait_report(lambda r: r.get("type") == "event" and r["event"] == name, what=name)
+        for page in self.LISTENERS:
+            self.site.wait_report(lambda r: r.get("type") == "event" and r["page"] == page and r["event"] == name,
+                                  what=f"{name} in {page}")
 
     def test_page_mode_captures_the_browsers_address(self):
         cases = [

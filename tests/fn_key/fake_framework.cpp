@@ -1,5 +1,7 @@
 #include "fake_framework.hpp"
 
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "framework/app.hpp"
@@ -32,6 +34,24 @@ std::function<void()> FakeFramework::take_posted() {
   return task;
 }
 
+void FakeFramework::run_posted() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex);
+      if (posted.empty()) return;
+      task = std::move(posted.front());
+      posted.pop_front();
+    }
+    task();
+  }
+}
+
+void FakeFramework::wait_for_posted() {
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return !posted.empty(); });
+}
+
 void FakeFramework::reset() {
   std::lock_guard lock(mutex);
   calls.clear();
@@ -39,6 +59,9 @@ void FakeFramework::reset() {
   show_fails = false;
   monitors_fail = false;
   trusted_with_prompt = trusted = true;
+  untrusted_polls = 0;
+  post_inline_on = {};
+  main_thread = std::this_thread::get_id();
   global_mask = local_mask = 0;
   global_handler = nullptr;
   local_handler = nullptr;
@@ -56,6 +79,21 @@ namespace kestrin::framework {
 
 using fn_key::testing::fake;
 
+namespace {
+
+// Off the main thread a window or page request waits in the loop's queue, as in the real one.
+bool queued_off_main(std::function<void()> request) {
+  {
+    std::lock_guard lock(fake().mutex);
+    if (std::this_thread::get_id() == fake().main_thread) return false;
+    fake().posted.push_back(std::move(request));
+  }
+  fake().changed.notify_all();
+  return true;
+}
+
+}  // namespace
+
 std::optional<Window> get_window(const AppHandle& app, std::string_view label) {
   std::lock_guard lock(fake().mutex);
   if (label == "quick" && fake().quick_exists) return Window{app, std::string(label)};
@@ -63,6 +101,7 @@ std::optional<Window> get_window(const AppHandle& app, std::string_view label) {
 }
 
 Result<void> show(const Window& window) {
+  if (queued_off_main([label = window.label] { fake().record("show " + label); })) return success();
   fake().record("show " + window.label);
   std::lock_guard lock(fake().mutex);
   if (fake().show_fails) return kestrin::fail("cannot show");
@@ -71,6 +110,8 @@ Result<void> show(const Window& window) {
 
 Result<void> emit_to(const AppHandle&, std::string_view target, std::string_view event,
                      const nlohmann::json& payload) {
+  std::string call = "emit " + std::string(target) + " " + std::string(event) + " " + payload.dump();
+  if (queued_off_main([call] { fake().record(call); })) return success();
   fake().record("emit " + std::string(target) + " " + std::string(event) + " " + payload.dump());
   return success();
 }
@@ -78,7 +119,12 @@ Result<void> emit_to(const AppHandle&, std::string_view target, std::string_view
 Result<void> post(const AppHandle&, std::function<void()> task) {
   fake().record("post");
   {
-    std::lock_guard lock(fake().mutex);
+    std::unique_lock lock(fake().mutex);
+    if (fake().post_inline_on == std::this_thread::get_id()) {
+      lock.unlock();
+      task();
+      return success();
+    }
     fake().posted.push_back(std::move(task));
   }
   fake().changed.notify_all();
@@ -118,6 +164,10 @@ bool is_process_trusted_with_prompt() {
 bool is_process_trusted() {
   fake().record("trusted");
   std::lock_guard lock(fake().mutex);
+  if (fake().untrusted_polls > 0) {
+    --fake().untrusted_polls;
+    return false;
+  }
   return fake().trusted;
 }
 

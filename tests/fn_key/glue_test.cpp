@@ -2,10 +2,14 @@
 // in which order, and how the monitors are installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fake_clock.hpp"
 #include "fake_framework.hpp"
+#include "fn_key/permission_gate.hpp"
 #include "fn_key/listen.hpp"
 #include "fn_key/monitor.hpp"
 #include "fn_key/tell.hpp"
@@ -103,21 +107,38 @@ TEST_F(Glue, BothMonitorsFeedOneStateAndTheLocalOneHandsEventsBackUnchanged) {
     EXPECT_EQ(back.type, e.type);
     EXPECT_EQ(back.modifier_flags, e.modifier_flags);
   }
+  EXPECT_EQ(fake().take_calls(), Calls{"post"});  // even on the main thread: behind the queue
+  fake().run_posted();
 
   EXPECT_EQ(fake().take_calls(), (Calls{"show quick", "emit quick quick:tap null"}));
 }
 
-TEST_F(Glue, RealHoldTimerTellsHoldThroughTheFrameworkThenFnUpReleases) {
+// The race of a hold and a release: the hold timer's gesture is posted to the main thread, and
+// the release arrives on the main thread before that post is dispatched. The page must still
+// see hold, then release; also where the loop runs a post from its own thread at once.
+class GestureOrder : public Glue, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GestureOrder, AReleaseLandingBeforeTheHoldsDispatchIsDeliveredAfterIt) {
+  if (GetParam()) fake().post_inline_on = std::this_thread::get_id();
   monitor(app);
   fake().take_calls();
 
   local(fn_down());
-  fake().wait_for_calls(2);  // the timer thread's show and emit
+  fake().wait_for_posted();  // the hold timer's work, queued, not yet dispatched
   global(fn_up());
+  fake().run_posted();
 
-  EXPECT_EQ(fake().take_calls(), (Calls{"show quick", "emit quick quick:hold null", "show quick",
-                                        "emit quick quick:release null"}));
+  Calls calls = fake().take_calls();
+  std::erase(calls, "post");
+  EXPECT_EQ(calls, (Calls{"show quick", "emit quick quick:hold null", "show quick",
+                          "emit quick quick:release null"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Post, GestureOrder, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "runs_at_once_on_main_thread"
+                                                         : "always_queued");
+                         });
 
 TEST_F(Glue, ListenTrustedAtOnceInstallsMonitorsBeforeReturning) {
   listen(app);
@@ -135,6 +156,30 @@ TEST_F(Glue, ListenNotTrustedAtPromptPostsMonitorToTheMainThread) {
   task();
 
   EXPECT_EQ(fake().take_calls(), (Calls{"add_global_monitor", "add_local_monitor"}));
+}
+
+TEST_F(Glue, ListenWaitingForThePermissionAsksAgainEveryTwoSeconds) {
+  using std::chrono::milliseconds;
+  fake().trusted_with_prompt = false;
+  fake().untrusted_polls = 2;
+  FakeClock clock;
+  TrustChecks checks = platform_trust_checks(app);
+  checks.sleep = [&clock](milliseconds d) { clock.sleep(d); };
+
+  listen_with(std::move(checks));
+  clock.wait_for_sleeps(1);
+  EXPECT_EQ(clock.advance_to(milliseconds(1999)), 0u) << "asked again before 2 s";
+  EXPECT_EQ(fake().take_calls(), (Calls{"trusted_with_prompt", "trusted"}));
+  EXPECT_EQ(clock.advance_to(milliseconds(2000)), 1u);
+  clock.wait_for_sleeps(2);
+  EXPECT_EQ(clock.advance_to(milliseconds(3999)), 1u);
+  EXPECT_EQ(clock.advance_to(milliseconds(4000)), 2u);
+  auto task = fake().take_posted();
+  task();
+
+  EXPECT_EQ(fake().take_calls(), (Calls{"trusted", "trusted", "post", "add_global_monitor",
+                                        "add_local_monitor"}));
+  EXPECT_EQ(clock.requested(), (std::vector<milliseconds>{milliseconds(2000), milliseconds(2000)}));
 }
 
 }  // namespace

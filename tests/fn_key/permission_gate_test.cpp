@@ -75,6 +75,7 @@ TrustChecks checks_for(Counts& counts, FakeMainQueue& queue, bool trusted_at_pro
         ++counts.monitors;
         counts.monitor_thread = std::this_thread::get_id();
       },
+      .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
   };
 }
 

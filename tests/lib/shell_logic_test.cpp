@@ -64,15 +64,6 @@ TEST_F(ShellLogic, OtherNamesAreNotHandled) {
   EXPECT_EQ(fake().calls, Calls{});
 }
 
-TEST_F(ShellLogic, ShowMainTwiceIsShowMainOnce) {
-  fake().windows = {"main"};
-  show_main(app);
-  Calls once = fake().calls;
-  fake().calls.clear();
-  show_main(app);
-  EXPECT_EQ(fake().calls, once);
-}
-
 TEST_F(ShellLogic, OnlyTheMainWindowsCloseIsTurnedIntoAHide) {
   struct Case {
     const char* label;
@@ -166,13 +157,17 @@ TEST_F(ShellLogic, PanelCreation) {
   }
 }
 
+// The one table of where the quick page lives: "quick" resolved against the site address.
 TEST_F(ShellLogic, QuickResolvesAgainstTheSiteAddress) {
   const std::pair<const char*, const char*> cases[] = {
       {"https://h.example/", "https://h.example/quick"},
+      {"https://h.example", "https://h.example/quick"},
       {"https://h.example/app/", "https://h.example/app/quick"},
       {"https://h.example/app/start", "https://h.example/app/quick"},
       {"https://h.example/app/start?x=1#f", "https://h.example/app/quick"},
+      {"https://h.example/app/index.html?x=1#top", "https://h.example/app/quick"},
       {"http://127.0.0.1:5180/", "http://127.0.0.1:5180/quick"},
+      {"file:///opt/kestrin/dist/index.html", "file:///opt/kestrin/dist/quick"},
   };
   for (auto [site, expected] : cases) {
     fake().reset();

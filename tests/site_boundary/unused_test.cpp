@@ -99,6 +99,8 @@ TEST(Unused, MetadataWithoutPermissionCountsAsFree) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "unused did not return the unreadable path unchanged";
 }
 
+// How bytes become text is oauth::utf8_lossy's table (tests/oauth/utf8_test.cpp); here only that
+// stem and extension both go through it and keep their places around the number.
 TEST(Unused, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   // Only the given name exists, so the answer is always its "(2)" variant.
   const struct {
@@ -107,13 +109,8 @@ TEST(Unused, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   } cases[] = {
       {"r\xE9sum\xE9.pdf", "r" + fffd + "sum" + fffd + " (2).pdf"},
       {"report.p\xFF" "f", "report (2).p" + fffd + "f"},
-      {"caf\xC3\xA9.pdf", "caf\xC3\xA9 (2).pdf"},                   // valid UTF-8 stays
-      {"caf\xC3.pdf", "caf" + fffd + " (2).pdf"},                   // truncated sequence
-      {"\xC0\xAF.pdf", fffd + fffd + " (2).pdf"},                   // overlong "/"
-      {"\xED\xA0\x80.pdf", fffd + fffd + fffd + " (2).pdf"},        // a surrogate
-      {"\xF0\x9F\x98.pdf", fffd + " (2).pdf"},                      // one truncated sequence
-      {"\xF0\x9F\x98\x80.pdf", "\xF0\x9F\x98\x80 (2).pdf"},         // U+1F600
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd + " (2)"},     // above U+10FFFF
+      {"caf\xC3\xA9.pdf", "caf\xC3\xA9 (2).pdf"},                // valid UTF-8 stays
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd + " (2)"},  // no extension
   };
   for (const auto& c : cases) {
     const fs::path path = fs::path("/downloads") / c.name;

@@ -87,19 +87,6 @@ class Resolution : public testing::TestWithParam<Case> {};
 TEST_P(Resolution, ResolvesAgainstBase) { EXPECT_EQ(outcome(GetParam().input, GetParam().base), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
-    QuickPanelAddress, Resolution,
-    testing::Values(
-        // Path ending in a slash: "quick" is appended.
-        Case{"quick", "https://kestrin.example/app/", "https://kestrin.example/app/quick"},
-        // Only the root slash.
-        Case{"quick", "https://kestrin.example/", "https://kestrin.example/quick"},
-        Case{"quick", "https://kestrin.example", "https://kestrin.example/quick"},
-        // Last segment without a trailing slash is replaced; query and fragment dropped.
-        Case{"quick", "https://kestrin.example/app/index.html?x=1#top", "https://kestrin.example/app/quick"},
-        Case{"quick", "http://127.0.0.1:5180/", "http://127.0.0.1:5180/quick"},
-        Case{"quick", "file:///opt/kestrin/dist/index.html", "file:///opt/kestrin/dist/quick"}));
-
-INSTANTIATE_TEST_SUITE_P(
     References, Resolution,
     testing::Values(
         Case{"../b?q#f", "https://h/a/x/y", "https://h/a/b?q#f"},
