@@ -9,6 +9,7 @@
 #include "framework/download_proposal.hpp"
 #include "framework/downloads_folder.hpp"
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/desktop.hpp"
 #include "framework/gtk/embedded.hpp"
 #include "framework/seams.hpp"
 
@@ -298,6 +299,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  connect_desktop_behaviour(WEBKIT_WEB_VIEW(view));
 }
 
 }  // namespace kestrin::framework

@@ -1,0 +1,2 @@
+# test_desktop: the site on port 5210, the main window on its desktop/ page.
+e2e_shell(kestrin-e2e-desktop SITE http://127.0.0.1:5210/desktop/)
