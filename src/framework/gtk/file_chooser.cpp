@@ -9,10 +9,9 @@ namespace {
 
 struct Chooser {
   gtk::GObjectPtr<WebKitFileChooserRequest> request;
-  gtk::GObjectPtr<GtkFileChooserNative> dialog;
 };
 
-void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
+void on_response(GtkDialog* dialog, int response, gpointer data) {
   auto* chooser = static_cast<Chooser*>(data);
   WebKitFileChooserRequest* request = chooser->request.get();
   std::vector<std::string> files;
@@ -22,7 +21,8 @@ void on_response(GtkNativeDialog* dialog, int response, gpointer data) {
     g_slist_free_full(names, g_free);
   }
   answer_file_chooser_request(request, files, webkit_file_chooser_request_get_select_multiple(request));
-  delete chooser;  // the last references to the dialog and the request
+  delete chooser;  // the reference to the request
+  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 // The filter made from the input's accept attribute, serialised (a new reference), or null.
@@ -69,13 +69,13 @@ void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-  auto* chooser = new Chooser{
-      gtk::ref(request),
-      gtk::adopt(gtk_file_chooser_native_new(multiple ? "Select Files" : "Select File", parent,
-                                             GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel")),
-  };
-  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser->dialog.get());
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser->dialog.get()), TRUE);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(multiple ? "Select Files" : "Select File", parent,
+                                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                  "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  GtkFileChooser* files = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(files, multiple);
   if (GVariant* variant = accepted_filter(request)) {
     gtk_file_chooser_add_filter(files, gtk_file_filter_new_from_gvariant(variant));
@@ -88,8 +88,8 @@ void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   if (const gchar* const* selected = webkit_file_chooser_request_get_selected_files(request)) {
     if (selected[0]) gtk_file_chooser_select_filename(files, selected[0]);
   }
-  g_signal_connect(chooser->dialog.get(), "response", G_CALLBACK(on_response), chooser);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser->dialog.get()));
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new Chooser{gtk::ref(request)});
+  gtk_widget_show(dialog);
 }
 
 }  // namespace kestrin::framework
