@@ -78,6 +78,22 @@ class DesktopTest(ShellTest):
 
 
 class Spelling(DesktopTest):
+    def red_pixels(self, element):
+        """Strongly red pixels in the element on screen: the spelling underline (text is black)."""
+        x, y = self.screen_point(element, 0, 0)
+        width, height = self.page(f"const r = document.getElementById('{element}').getBoundingClientRect();"
+                                  "return [Math.floor(r.width), Math.floor(r.height)]")
+        shot = Path(self.desktop.home) / "shot.txt"
+        self.desktop.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
+                          f"txt:{shot}"])
+        count = 0
+        for line in shot.read_text().splitlines()[1:]:
+            # "x,y: (r,g,b)  #RRGGBB  ..."
+            values = line.split("(", 1)[1].split(")", 1)[0].split(",")
+            r, g, b = (int(float(v)) for v in values[:3])
+            count += r > 180 and g < 100 and b < 100
+        return count
+
     def test_languages_follow_the_locale(self):
         installed = {p.stem for p in Path("/usr/share/hunspell").glob("*.dic")}
         for dictionary in ("en_GB", "en_US"):
@@ -103,6 +119,8 @@ class Spelling(DesktopTest):
         self.focus("report")
         self.desktop.run(["xdotool", "type", "--delay", "30", "predominnant "])
         wait_until(lambda: self.value("report") == "predominnant ", what="the typed text")
+        # Checked as typed: the word is underlined in red.
+        wait_until(lambda: self.red_pixels("report") > 20, what="the misspelling's underline")
         x, y = self.screen_point("report", 40, 18)
         self.desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
         items = self.wait_line(shell, "context-menu ").split("|")
@@ -111,15 +129,16 @@ class Spelling(DesktopTest):
         self.assertIn("ignore-spelling=_Ignore Spelling", items)
         self.assertIn("learn-spelling=_Learn Spelling", items)
         # The menu is the one shown: its first guess replaces the word.
-        wait_until(lambda: self.desktop.run(["xdotool", "search", "--onlyvisible", "--class", "Kestrin"]).stdout.count("\n") > 2
-                   or True)
         first = guesses[0]
         self.key("Down")
         self.key("Return")
         wait_until(lambda: self.value("report") == first + " ", what=f"'{first}' to replace the word")
 
-        # A correctly spelt word offers no guess.
-        self.page("const t = document.getElementById('report'); t.value = 'adenocarcinoma'; t.focus(); return 1")
+        # A correctly spelt word is not underlined and offers no guess.
+        self.page("const t = document.getElementById('report'); t.value = ''; t.focus(); return 1")
+        self.desktop.run(["xdotool", "type", "--delay", "30", "adenocarcinoma "])
+        wait_until(lambda: self.value("report") == "adenocarcinoma ", what="the typed text")
+        self.assertEqual(self.red_pixels("report"), 0)
         self.desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
         items = self.wait_line(shell, "context-menu ", 1).split("|")
         self.assertFalse([item for item in items if item.startswith("spelling-guess=")], items)
