@@ -304,6 +304,13 @@ class ChosenFiles(DesktopTest):
         self.assertEqual(many[2]["text"], "lépidique")
         self.assertEqual(self.lines(shell, "file-chooser "), ["multiple=0 filter=image/png", "multiple=1 filter="])
 
+        # An accept attribute full of odd entries still makes a chooser, and the file arrives.
+        self.focus("odd")
+        self.key("space")
+        odd = self.site.wait_report(lambda r: r.get("type") == "files" and r["input"] == "odd")["files"]
+        self.assertEqual([f["name"] for f in odd], ["notes.txt"])
+        self.assertEqual(len(self.lines(shell, "file-chooser ")), 3)
+
 
 class Clipboard(DesktopTest):
     def test_copy_cut_and_paste_with_keys_and_the_edit_menu(self):
