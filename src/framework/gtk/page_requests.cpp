@@ -95,7 +95,15 @@ void connect_desktop_behaviour(WebKitWebView* view) {
   WebKitWebContext* context = webkit_web_view_get_context(view);
   if (!g_object_get_data(G_OBJECT(context), "kestrin-spelling")) {
     g_object_set_data(G_OBJECT(context), "kestrin-spelling", GINT_TO_POINTER(1));
-    enable_spell_checking(context);
+    // Loading the dictionaries holds the main thread for a while: it runs once the loop has
+    // nothing more urgent, while the first page's web process starts, not before the load.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer data) -> gboolean {
+          enable_spell_checking(WEBKIT_WEB_CONTEXT(data));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(context), g_object_unref);
   }
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);
