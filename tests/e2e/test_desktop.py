@@ -1,5 +1,5 @@
 """Everyday desktop behaviour in the main window: spell checking in the user's languages, page zoom,
-printing, the file chooser, the clipboard.
+printing, the file chooser, files dropped from another application, the clipboard.
 
 The test shell's desktop seams write what the shell did on standard output ("spelling ...",
 "context-menu ...", "file-chooser ...", "printed ..."); they answer the file chooser and the print
@@ -12,7 +12,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from harness import ShellTest, wait_until
+from harness import ShellTest, binary, wait_until
 
 BAD_LINES = ("Gtk-CRITICAL", "GLib-CRITICAL", "GLib-GObject-WARNING", "GLib-GObject-CRITICAL",
              "runtime error", "AddressSanitizer")
@@ -345,6 +345,34 @@ class Clipboard(DesktopTest):
         self.focus("report")
         self.key("alt+e", "p")
         wait_until(lambda: self.value("report") == "lepidic margins", what="Edit > Paste of the cut text")
+
+
+class DroppedFiles(DesktopTest):
+    def test_files_dragged_from_a_file_manager_onto_a_file_field_reach_the_page(self):
+        home = Path(self.desktop.home)
+        (home / "notes.txt").write_text("acinar pattern")
+        (home / "slide.png").write_bytes(b"\x89PNG\r\n")
+        self.start()
+        source = self.desktop.start([binary("kestrin-e2e-drag-source"), str(home / "notes.txt"), str(home / "slide.png")])
+        self.addCleanup(source.stop)
+        wait_until(lambda: "ready" in source.stdout(), what="the drag source")
+        window = wait_until(lambda: (self.desktop.windows_named("Drag source", only_visible=True) or [None])[0],
+                            what="the drag source's window")
+        start = self.desktop.geometry(window)
+        x0, y0 = start["x"] + 100, start["y"] + 100
+        x, y = self.screen_point("many", 20, 8)
+        # Press on the source, move in steps (a drag starts after a few pixels), release on the field.
+        self.desktop.run(["xdotool", "mousemove", str(x0), str(y0), "mousedown", "1"])
+        for i in range(1, 21):
+            self.desktop.run(["xdotool", "mousemove", str(x0 + (x - x0) * i // 20), str(y0 + (y - y0) * i // 20),
+                              "sleep", "0.05"])
+        self.desktop.run(["xdotool", "sleep", "0.3", "mouseup", "1"])
+        files = self.site.wait_report(lambda r: r.get("type") == "files" and r["input"] == "many")["files"]
+        self.assertEqual([(f["name"], f["text"]) for f in files],
+                         [("notes.txt", "acinar pattern"), ("slide.png", "\ufffdPNG\r\n")])
+        wait_until(lambda: "drag-end dropped" in source.stdout(), what="the drop to be taken")
+        # The page stays where it is: a drop is never a navigation to the file.
+        self.assertEqual(self.page("return location.href"), f"http://127.0.0.1:{self.SITE_PORT}/desktop/")
 
 
 if __name__ == "__main__":
