@@ -8,12 +8,14 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
-  libx11-dev libxi-dev libglib2.0-dev
+  libx11-dev libxi-dev libglib2.0-dev libenchant-2-dev
+  # spell checking (enchant's hunspell provider and its dictionaries)
+  libenchant-2-2 hunspell-en-gb hunspell-en-us
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
-  nodejs
+  nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin

@@ -81,6 +81,9 @@ class DebianPackage(unittest.TestCase):
         depends = [d.split()[0] for d in fields["Depends"].split(", ")]
         for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libc6"):
             self.assertIn(library, depends)
+        # Spell checking: enchant (linked) and the English dictionaries (named).
+        for package in ("libenchant-2-2", "hunspell-en-gb", "hunspell-en-us"):
+            self.assertIn(package, depends)
         self.assertFalse([d for d in depends if d.endswith("-dev")], depends)
         self.assertEqual(len(depends), len(set(depends)), "no package named twice")
 

@@ -1,6 +1,7 @@
 // The standard menu: on Linux a menu bar in the main window with the items the platform has.
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/desktop.hpp"
 #include "framework/gtk/recovery.hpp"
 
 namespace kestrin::framework {
@@ -108,6 +109,19 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
     if (c.record->fullscreen) gtk_window_unfullscreen(c.record->window);
     else gtk_window_fullscreen(c.record->window);
   }, ctx, accel, GDK_KEY_F11, GdkModifierType(0));
+  add_separator(view);
+  // Browsers' zoom keys: Ctrl+= and Ctrl++ (Shift+= on most layouts), Ctrl+-, Ctrl+0, the keypad's.
+  GtkWidget* zoom_in = add_item(view, "Zoom _In", [](MenuContext& c) { zoom_view(c.record->web_view, ZoomChange::in); },
+                                ctx, accel, GDK_KEY_equal, GDK_CONTROL_MASK);
+  GtkWidget* zoom_out = add_item(view, "Zoom _Out", [](MenuContext& c) { zoom_view(c.record->web_view, ZoomChange::out); },
+                                 ctx, accel, GDK_KEY_minus, GDK_CONTROL_MASK);
+  GtkWidget* actual_size = add_item(view, "_Actual Size",
+                                    [](MenuContext& c) { zoom_view(c.record->web_view, ZoomChange::actual_size); },
+                                    ctx, accel, GDK_KEY_0, GDK_CONTROL_MASK);
+  for (auto [item, key] : {std::pair{zoom_in, GDK_KEY_plus}, {zoom_in, GDK_KEY_KP_Add}, {zoom_out, GDK_KEY_KP_Subtract},
+                           {actual_size, GDK_KEY_KP_0}}) {
+    gtk_widget_add_accelerator(item, "activate", accel, key, GDK_CONTROL_MASK, GtkAccelFlags(0));
+  }
 
   GtkWidget* window = add_menu(bar, "_Window");
   add_item(window, "Mi_nimize", [](MenuContext& c) { gtk_window_iconify(c.record->window); }, ctx, accel, GDK_KEY_m,

@@ -2,6 +2,7 @@
 // and permission requests.
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/downloads.hpp"
+#include "framework/gtk/desktop.hpp"
 #include "framework/gtk/embedded.hpp"
 #include "framework/gtk/recovery.hpp"
 #include "framework/seams.hpp"
@@ -197,6 +198,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   handle_script_dialogs(app, record.web_view, record.label);
   watch_recovery(app, record);
+  connect_desktop_behaviour(WEBKIT_WEB_VIEW(view));
 }
 
 }  // namespace kestrin::framework
