@@ -364,8 +364,9 @@ class Links(BoundaryTest):
 
 
 class Downloads(BoundaryTest):
-    # Web data of the web view lives here; downloads never do.
-    WEB_DATA = (".cache", ".local")
+    # Web data of the web view, and the spelling checker's word lists (~/.config/enchant), live
+    # here; downloads never do.
+    WEB_DATA = (".cache", ".local", ".config")
 
     def make_home(self, with_downloads=True):
         # HOME two levels down inside the test's own folder, so "../../x" from Downloads would
