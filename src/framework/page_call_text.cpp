@@ -189,4 +189,27 @@ Result<nlohmann::json> parse_call_arguments(std::string_view text, std::size_t d
   }
 }
 
+FramedCall unframe_call(std::string_view text) {
+  constexpr std::string_view key_start = R"({"key":")";
+  constexpr std::string_view command_start = R"(","cmd":")";
+  constexpr std::string_view args_start = R"(,"args":)";
+  FramedCall call;
+  if (!text.starts_with(key_start)) return call;
+  const std::size_t key_end = text.find('"', key_start.size());
+  if (key_end == std::string_view::npos) return call;
+  call.key = text.substr(key_start.size(), key_end - key_start.size());
+  // The name: a JSON string, up to its first quote that is not escaped.
+  const std::string_view rest = text.substr(key_end);
+  if (!rest.starts_with(command_start)) return call;
+  std::size_t at = command_start.size();
+  while (at < rest.size() && rest[at] != '"') at += rest[at] == '\\' ? 2 : 1;
+  if (at >= rest.size()) return call;
+  const std::string_view command = rest.substr(command_start.size() - 1, at - command_start.size() + 2);
+  const std::string_view tail = rest.substr(at + 1);
+  if (!tail.starts_with(args_start) || !tail.ends_with('}')) return call;
+  call.command = command;
+  call.args = tail.substr(args_start.size(), tail.size() - args_start.size() - 1);
+  return call;
+}
+
 }  // namespace kestrin::framework

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,16 @@ std::string utf8_repaired(std::string_view bytes);
 // as U+FFFD, and so is any byte sequence that is not UTF-8. The error says what is wrong.
 Result<nlohmann::json> parse_call_arguments(std::string_view text,
                                             std::size_t deepest = deepest_call_arguments);
+
+// A page call as the bridge script posts it, one text:
+//   {"key":"<the run's key>","cmd":<the name as JSON text>,"args":<the arguments as JSON text>}
+// The key comes first and is read without parsing anything, so a call that does not carry the
+// run's key costs nothing more; the arguments are parsed once, by parse_call_arguments.
+struct FramedCall {
+  std::string_view key;                     // empty: the text does not start as the script's do
+  std::optional<std::string_view> command;  // the name's JSON text; none: the rest is malformed
+  std::string_view args;                    // the arguments' JSON text, unchecked
+};
+FramedCall unframe_call(std::string_view text);
 
 }  // namespace kestrin::framework

@@ -2,6 +2,7 @@
 // recursion, lone surrogate escapes read as U+FFFD, and errors that say what is wrong.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "framework/page_call_text.hpp"
@@ -100,6 +101,40 @@ TEST(ParseCallArguments, TextThatIsNotJsonSaysWhy) {
   auto parsed = parse_call_arguments(R"({"paths":["a","b"],"n":null})");
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(parsed.value(), (nlohmann::json{{"paths", {"a", "b"}}, {"n", nullptr}}));
+}
+
+TEST(UnframeCall, TheKeyIsReadFirstAndTheRestOnlyWhenFramedAsTheScriptDoes) {
+  const std::string key(64, 'a');
+  const struct {
+    std::string text;
+    std::string key;
+    std::optional<std::string> command;
+    std::string args;
+  } cases[] = {
+      {R"({"key":")" + key + R"(","cmd":"plugin:app|name","args":{}})", key, R"("plugin:app|name")", "{}"},
+      // Quotes and backslashes inside the name, and text after it that looks like framing.
+      {R"({"key":")" + key + R"(","cmd":"a\"b\\","args":{"x":"\",\"args\":1}"}})", key, R"("a\"b\\")",
+       R"({"x":"\",\"args\":1}"})"},
+      {R"({"key":")" + key + R"(","cmd":"x","args":null})", key, R"("x")", "null"},
+      // Not the script's framing: no key at all.
+      {R"({"cmd":"x","args":{},"key":")" + key + R"("})", "", std::nullopt, ""},
+      {R"( {"key":")" + key + R"(","cmd":"x","args":{}})", "", std::nullopt, ""},
+      {"", "", std::nullopt, ""},
+      {R"({"key":")" + key, "", std::nullopt, ""},
+      // The key, then something malformed: a call to reject, not one to drop.
+      {R"({"key":")" + key + R"(","cmd":"x"})", key, std::nullopt, ""},
+      {R"({"key":")" + key + R"(","cmd":"unterminated)", key, std::nullopt, ""},
+      {R"({"key":")" + key + R"(","cmd":"x","arg":{}})", key, std::nullopt, ""},
+      {R"({"key":")" + key + R"(","cmd":42,"args":{}})", key, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const FramedCall framed = unframe_call(c.text);
+    EXPECT_EQ(framed.key, c.key) << c.text;
+    ASSERT_EQ(framed.command.has_value(), c.command.has_value()) << c.text;
+    if (!c.command) continue;
+    EXPECT_EQ(*framed.command, *c.command) << c.text;
+    EXPECT_EQ(framed.args, c.args) << c.text;
+  }
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ std::optional<std::vector<const Grant*>> lookup_access(const AccessRules& rules,
 CheckOutcome check_call(const AccessRules& rules, const url::Url& site, std::string_view run_key,
                         const CallInfo& call, std::string_view own_scheme = own_page_scheme);
 
+// What the checks need of the calling page: its origin kind and its address as the URL standard
+// writes it. Fixed for as long as the page's address is, so a caller may keep it per address.
+struct CallerPage {
+  OriginKind kind = OriginKind::remote;
+  std::string address;
+};
+CallerPage caller_page(std::string_view page_url, const url::Url& site,
+                       std::string_view own_scheme = own_page_scheme);
+
+// check_call with the caller's page already worked out (caller_page of call.page_url).
+CheckOutcome check_call(const AccessRules& rules, std::string_view run_key, const CallInfo& call,
+                        const CallerPage& caller);
+
 // "Command <name> not allowed by ACL".
 std::string refusal_text(std::string_view command);
 

@@ -63,8 +63,20 @@ std::optional<std::vector<const Grant*>> lookup_access(const AccessRules& rules,
   return matched;
 }
 
+CallerPage caller_page(std::string_view page_url, const url::Url& site, std::string_view own_scheme) {
+  const auto page = url::parse(page_url);
+  if (!page) return {OriginKind::remote, std::string(page_url)};
+  return {origin_kind(page.value(), site, own_scheme), page->href()};
+}
+
 CheckOutcome check_call(const AccessRules& rules, const url::Url& site, std::string_view run_key,
                         const CallInfo& call, std::string_view own_scheme) {
+  if (call.key != run_key) return check_call(rules, run_key, call, CallerPage{});
+  return check_call(rules, run_key, call, caller_page(call.page_url, site, own_scheme));
+}
+
+CheckOutcome check_call(const AccessRules& rules, std::string_view run_key, const CallInfo& call,
+                        const CallerPage& caller) {
   if (call.key != run_key) {
     // Neither key goes into the line: standard error may end up in logs that others read. The
     // command name is the page's text, so it stays out too and the line stays one line.
@@ -74,9 +86,8 @@ CheckOutcome check_call(const AccessRules& rules, const url::Url& site, std::str
         {}};
   }
 
-  const auto page = url::parse(call.page_url);
-  const OriginKind kind = page ? origin_kind(page.value(), site, own_scheme) : OriginKind::remote;
-  const std::string page_address = page ? page->href() : call.page_url;
+  const OriginKind kind = caller.kind;
+  const std::string& page_address = caller.address;
 
   if (call.command == channel_fetch_command) return {Verdict::admitted, {}, {}};
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/access/access.hpp"
 #include "framework/app.hpp"
 #include "framework/gtk/gobject.hpp"
 #include "framework/gtk/task_queue.hpp"
@@ -50,6 +51,9 @@ struct WindowRecord {
   // so that the page handles them visible.
   bool showing = false;
   std::vector<std::string> held_scripts;
+  // The calling page as the access checks see it, worked out once per address of the view.
+  std::string caller_uri;
+  access::CallerPage caller;
 };
 
 // Delivers the scripts held while the window was being shown.

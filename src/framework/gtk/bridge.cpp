@@ -2,9 +2,10 @@
 // to its service group or to the shell's command handler, and its promise is settled with a JSON
 // value or an error text.
 //
-// The bridge script posts an object of three texts: the run's key, and the command's name and
-// its arguments as JSON. Texts are read whole (NUL bytes included) and made UTF-8; the answer travels
-// as JSON text, [true, value] or [false, error text], so that no text is cut at a NUL.
+// The bridge script posts one text that carries the run's key first, then the command's name and
+// its arguments as JSON (framework/page_call_text.hpp). It is read whole (NUL bytes included) and
+// its JSON made safe before use; the answer travels as JSON text, [true, value] or
+// [false, error text], so that no text is cut at a NUL.
 #include <cstdio>
 #include <exception>
 
@@ -18,30 +19,31 @@ namespace kestrin::framework {
 namespace {
 
 void answer(JSCContext* js, WebKitScriptMessageReply* reply, const CommandResult& result) {
-  nlohmann::json envelope = result.ok() ? nlohmann::json::array({true, result.value()})
-                                        : nlohmann::json::array({false, result.error()});
-  std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const nlohmann::json error = result.ok() ? nlohmann::json() : nlohmann::json(result.error());
+  const std::string body = (result.ok() ? result.value() : error)
+                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string text;
+  text.reserve(body.size() + 8);
+  text += result.ok() ? "[true," : "[false,";
+  text += body;
+  text += ']';
   auto value = gtk::adopt(jsc_value_new_string(js, text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
-// A text property of the posted object, whole and as UTF-8; none when it is missing or not a text.
-std::optional<std::string> text_of(JSCValue* message, const char* name) {
-  if (!message || !jsc_value_is_object(message) || jsc_value_is_array(message)) return std::nullopt;
-  if (!jsc_value_object_has_property(message, name)) return std::nullopt;
-  auto property = gtk::adopt(jsc_value_object_get_property(message, name));
-  if (!property || !jsc_value_is_string(property.get())) return std::nullopt;
-  GBytes* bytes = jsc_value_to_string_as_bytes(property.get());
+using BytesPtr = gtk::Handle<GBytes, g_bytes_unref>;
+
+// The posted text, whole (NUL bytes included); empty when the page posted something else.
+std::string_view posted_text(JSCValue* message, BytesPtr& bytes) {
+  if (!message || !jsc_value_is_string(message)) return {};
+  bytes.reset(jsc_value_to_string_as_bytes(message));
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text = utf8_repaired(std::string_view(data ? data : "", size));
-  g_bytes_unref(bytes);
-  return text;
+  const auto* data = static_cast<const char*>(bytes ? g_bytes_get_data(bytes.get(), &size) : nullptr);
+  return data ? std::string_view(data, size) : std::string_view();
 }
 
-// The command's name, which the bridge script sends as JSON text; none when it is not one.
-std::optional<std::string> name_of(JSCValue* message) {
-  const std::optional<std::string> text = text_of(message, "cmd");
+// The command's name from its JSON text; none when it is not the JSON text of a string.
+std::optional<std::string> name_of(const std::optional<std::string_view>& text) {
   if (!text) return std::nullopt;
   Result<nlohmann::json> name = parse_call_arguments(*text, 0);
   if (!name || !name->is_string()) return std::nullopt;
@@ -77,8 +79,9 @@ CommandResult run_call(AppState& state, CommandCall& call) {
 // The answer to a call whose key was right, or none when the call is dropped.
 std::optional<CommandResult> settle(const AppHandle& app, WindowRecord& record, JSCValue* message) {
   AppState& state = *app.state;
-  const std::optional<std::string> key = text_of(message, "key");
-  const std::optional<std::string> command = name_of(message);
+  BytesPtr bytes;
+  const FramedCall framed = unframe_call(posted_text(message, bytes));
+  const std::optional<std::string> command = name_of(framed.command);
   const char* page_uri = webkit_web_view_get_uri(record.web_view);
 
   access::CallInfo info;
@@ -87,11 +90,14 @@ std::optional<CommandResult> settle(const AppHandle& app, WindowRecord& record, 
   info.page_url = page_uri ? page_uri : "";
   info.command = command.value_or("");
   // A call without the run's key did not come from the bridge script: drop it like a wrong key.
-  info.key = key.value_or("");
-  static const url::Url no_site{};
+  info.key = framed.key;
+  if (record.caller_uri != info.page_url || record.caller.address.empty()) {
+    static const url::Url no_site{};
+    record.caller = access::caller_page(info.page_url, state.site ? *state.site : no_site);
+    record.caller_uri = info.page_url;
+  }
   access::CheckOutcome outcome =
-      access::check_call(state.builder.context.rules, state.site ? *state.site : no_site,
-                         state.bridge_key, info);
+      access::check_call(state.builder.context.rules, state.bridge_key, info, record.caller);
   if (outcome.verdict == access::Verdict::dropped) {
     std::fprintf(stderr, "%s\n", outcome.message.c_str());
     std::fflush(stderr);
@@ -111,9 +117,7 @@ std::optional<CommandResult> settle(const AppHandle& app, WindowRecord& record, 
   call.webview_label = info.webview_label;
   call.page_url = info.page_url;
   call.scope = std::move(outcome.scope);
-  const std::optional<std::string> args = text_of(message, "args");
-  if (!args) return fail("invalid args for command " + call.name + ": the arguments are missing or not JSON text");
-  Result<nlohmann::json> parsed = parse_call_arguments(*args);
+  Result<nlohmann::json> parsed = parse_call_arguments(framed.args);
   if (!parsed) return fail("invalid args for command " + call.name + ": " + parsed.error());
   call.args = std::move(parsed).value();
   if (call.args.is_null()) call.args = nlohmann::json::object();

@@ -31,18 +31,18 @@
   }
 
   function invoke(cmd, args) {
-    let text;
+    let message;
     try {
       // Only the arguments pass through the serializer: a toJSON of the page's sees nothing else.
-      text = args === undefined ? "{}" : apply(stringify, JSON, [args]);
+      let text = args === undefined ? "{}" : apply(stringify, JSON, [args]);
+      if (text === undefined) text = "null";
+      // One text, put together here from texts only: no object of the page's is consulted. The
+      // name travels as JSON text too: a lone surrogate in it is then an escape, which the shell
+      // reads as U+FFFD, instead of a character the platform's conversion would cut off.
+      message = '{"key":"' + key + '","cmd":' + apply(stringify, JSON, [toText(cmd)]) + ',"args":' + text + "}";
     } catch (e) {
       return reject(new Failure("arguments are not serializable: " + e.message));
     }
-    if (text === undefined) text = "null";
-    // A plain object is copied as it is: no getter or prototype of the page's is consulted.
-    // The name travels as JSON text too: a lone surrogate in it is then an escape, which the
-    // shell reads as U+FFFD, instead of a character the platform's conversion would cut off.
-    const message = { key, cmd: apply(stringify, JSON, [toText(cmd)]), args: text };
     return apply(then, apply(postMessage, handler, [message]), [settle]);
   }
 
