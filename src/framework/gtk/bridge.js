@@ -68,8 +68,14 @@
     }
   }
 
+  // Called by the shell with every listener of this page that an event reaches, [handler, id]
+  // each, in the order they listened.
+  function runCallbacks(event, payload, listeners) {
+    for (let i = 0; i < listeners.length; i++) runCallback(listeners[i][0], { event, id: listeners[i][1], payload });
+  }
+
   defineProperty(window, "__KESTRIN_INTERNALS__", {
-    value: freeze({ invoke, transformCallback, unregisterCallback, runCallback }),
+    value: freeze({ invoke, transformCallback, unregisterCallback, runCallback, runCallbacks }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -1,5 +1,7 @@
 // Events to pages: listeners registered through the event group, delivered by evaluating the
 // page's callback in its web view on the main thread.
+#include <algorithm>
+
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/builtin_groups.hpp"
 #include "framework/gtk/main_thread.hpp"
@@ -86,6 +88,9 @@ std::uint64_t add_listener(AppState& state, std::string event, std::string webvi
 void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target) {
   KESTRIN_REQUIRE_MAIN_THREAD();
+  // The listeners that the event reaches, by the page they live in, in the order they listened:
+  // each page gets one script, and the payload is written out once for all of them.
+  std::vector<std::pair<std::string_view, std::string>> pages;  // label, "[handler,id],..."
   for (const EventListener& listener : state.listeners) {
     if (listener.event != event) continue;
     if (target) {
@@ -95,12 +100,25 @@ void deliver_event(AppState& state, std::string_view event, const nlohmann::json
     } else if (listener.target) {
       continue;
     }
-    WindowRecord* record = find_record(state, listener.webview_label);
+    auto page = std::find_if(pages.begin(), pages.end(),
+                             [&](const auto& p) { return p.first == listener.webview_label; });
+    if (page == pages.end()) page = pages.insert(pages.end(), {listener.webview_label, std::string()});
+    if (!page->second.empty()) page->second += ',';
+    page->second += "[" + std::to_string(listener.handler) + "," + std::to_string(listener.id) + "]";
+  }
+  if (pages.empty()) return;
+  const auto replace = nlohmann::json::error_handler_t::replace;
+  const std::string head = "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallbacks(" +
+                           nlohmann::json(event).dump(-1, ' ', false, replace) + "," +
+                           payload.dump(-1, ' ', false, replace) + ",[";
+  for (const auto& [label, callbacks] : pages) {
+    WindowRecord* record = find_record(state, label);
     if (!record) continue;
-    nlohmann::json data = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
-    std::string script = "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallback(" +
-                         std::to_string(listener.handler) + "," +
-                         data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+    std::string script;
+    script.reserve(head.size() + callbacks.size() + 2);
+    script += head;
+    script += callbacks;
+    script += "])";
     if (record->showing) record->held_scripts.push_back(std::move(script));
     else evaluate(record->web_view, script);
   }
