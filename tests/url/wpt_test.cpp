@@ -2,11 +2,13 @@
 // from the shared checkout beside the repository.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +93,11 @@ std::string check_case(const json& c) {
 TEST(WptUrl, EveryUrlTestDataCase) {
     const auto file = data_dir() / "urltestdata.json";
     if (!std::filesystem::exists(file)) {
+        // CI always has the data beside the clone; there a missing folder is a broken run.
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string_view(ci) == "true") {
+            FAIL() << "web-platform-tests URL data not found at " << file.string() << " (CI=true)";
+        }
         GTEST_SKIP() << "web-platform-tests URL data not found at " << file.string()
                      << "; the conformance cases were not run";
     }
