@@ -1,5 +1,8 @@
 #include "framework/page_call_text.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -78,42 +81,25 @@ bool valid_utf8(std::string_view bytes) {
   return true;
 }
 
-// An escape inside a string, at a backslash: how many bytes it takes (a surrogate pair's two
-// \u escapes count as one) and whether it stands for a lone surrogate.
-struct Escape {
-  std::size_t length;
-  bool lone;
-};
-Escape escape_at(std::string_view text, std::size_t at) {
-  if (at + 1 >= text.size() || text[at + 1] != 'u') return {2, false};
-  const auto unit = hex4(text, at + 2);
-  if (!unit || !(high_surrogate(*unit) || low_surrogate(*unit))) return {2, false};
-  if (high_surrogate(*unit)) {
-    const bool escape_follows = at + 7 < text.size() && text[at + 6] == '\\' && text[at + 7] == 'u';
-    const auto next = escape_follows ? hex4(text, at + 8) : std::nullopt;
-    if (next && low_surrogate(*next)) return {12, false};
-  }
-  return {6, true};
-}
-
 // One pass over the JSON text, without recursion: the error when it nests deeper than
-// `deepest`, else whether it holds \u escapes of lone surrogates. It checks nothing else, which
-// the parser does.
-Result<bool> scan_json(std::string_view text, std::size_t deepest) {
+// `deepest`. It checks nothing else, which the reader does.
+Result<void> check_depth(std::string_view text, std::size_t deepest) {
   std::size_t depth = 0;
-  bool lone = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; at < end; ++at) {
+    const char c = *at;
     if (c == '"') {
-      // A string: only its end and its \u escapes matter.
-      for (++i; i < text.size() && text[i] != '"';) {
-        if (text[i] != '\\') {
-          ++i;
-          continue;
+      // A text: only its end matters; an escaped quote does not end it.
+      for (++at; at < end; ++at) {
+        const void* quote = std::memchr(at, '"', static_cast<std::size_t>(end - at));
+        const char* stop = quote ? static_cast<const char*>(quote) : end;
+        const void* slash = std::memchr(at, '\\', static_cast<std::size_t>(stop - at));
+        if (!slash) {
+          at = stop;
+          break;
         }
-        const Escape escape = escape_at(text, i);  // an escaped quote does not end the string
-        lone = lone || escape.lone;
-        i += escape.length;
+        at = static_cast<const char*>(slash) + 1;  // past the escaped character
       }
     } else if (c == '[' || c == '{') {
       if (++depth > deepest)
@@ -122,29 +108,262 @@ Result<bool> scan_json(std::string_view text, std::size_t deepest) {
       --depth;
     }
   }
-  return lone;
+  return success();
 }
 
-// The text with every \u escape of a lone surrogate replaced by \ufffd.
-std::string without_lone_surrogates(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (in_string && c == '\\') {
-      const Escape escape = escape_at(text, i);
-      if (escape.lone) out += "\\ufffd";
-      else out.append(text.substr(i, escape.length));
-      i += escape.length;
-      continue;
-    }
-    if (c == '"') in_string = !in_string;
-    out += c;
-    ++i;
+void append_utf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
   }
-  return out;
 }
+
+// A strict JSON reader (RFC 8259) of UTF-8 text whose depth is already checked, building the
+// values the commands take. Texts are copied in runs rather than byte by byte, which is what
+// makes big arguments (report texts, images) cheap; a \u escape of a lone surrogate is read as
+// U+FFFD. Numbers are typed as the JSON library types them: unsigned when not negative and whole.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  Result<nlohmann::json> document() {
+    nlohmann::json out;
+    if (!value(out)) return fail("the arguments are not JSON: " + error_);
+    space();
+    if (at_ != text_.size()) return fail("the arguments are not JSON: " + where("text after the value"));
+    return out;
+  }
+
+ private:
+  std::string where(const char* what) const { return std::string(what) + " at byte " + std::to_string(at_); }
+  bool error(const char* what) {
+    if (error_.empty()) error_ = where(what);
+    return false;
+  }
+  bool more() const { return at_ < text_.size(); }
+  char peek() const { return text_[at_]; }
+  void space() {
+    while (more() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++at_;
+  }
+
+  bool value(nlohmann::json& out) {
+    space();
+    if (!more()) return error("unexpected end of the text");
+    switch (peek()) {
+      case '{': return object(out);
+      case '[': return array(out);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        out = std::move(text);
+        return true;
+      }
+      case 't': return literal("true", true, out);
+      case 'f': return literal("false", false, out);
+      case 'n': return literal("null", nullptr, out);
+      default:
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(out);
+        return error("unexpected character");
+    }
+  }
+
+  bool object(nlohmann::json& out) {
+    ++at_;
+    out = nlohmann::json::object();
+    auto& members = out.get_ref<nlohmann::json::object_t&>();
+    space();
+    if (more() && peek() == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      space();
+      if (!more() || peek() != '"') return error("expected a member's name");
+      std::string name;
+      if (!string(name)) return false;
+      space();
+      if (!more() || peek() != ':') return error("expected ':'");
+      ++at_;
+      nlohmann::json member;
+      if (!value(member)) return false;
+      members[std::move(name)] = std::move(member);  // a repeated name: the last one counts
+      space();
+      if (!more()) return error("unexpected end of the text");
+      if (peek() == ',') {
+        ++at_;
+        continue;
+      }
+      if (peek() == '}') {
+        ++at_;
+        return true;
+      }
+      return error("expected ',' or '}'");
+    }
+  }
+
+  bool array(nlohmann::json& out) {
+    ++at_;
+    out = nlohmann::json::array();
+    auto& elements = out.get_ref<nlohmann::json::array_t&>();
+    space();
+    if (more() && peek() == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      nlohmann::json element;
+      if (!value(element)) return false;
+      elements.push_back(std::move(element));
+      space();
+      if (!more()) return error("unexpected end of the text");
+      if (peek() == ',') {
+        ++at_;
+        continue;
+      }
+      if (peek() == ']') {
+        ++at_;
+        return true;
+      }
+      return error("expected ',' or ']'");
+    }
+  }
+
+  bool literal(std::string_view word, const nlohmann::json& meaning, nlohmann::json& out) {
+    if (text_.substr(at_, word.size()) != word) return error("unexpected character");
+    at_ += word.size();
+    out = meaning;
+    return true;
+  }
+
+  bool digits() {
+    const std::size_t start = at_;
+    while (more() && peek() >= '0' && peek() <= '9') ++at_;
+    return at_ > start;
+  }
+
+  bool number(nlohmann::json& out) {
+    const std::size_t start = at_;
+    const bool negative = peek() == '-';
+    if (negative) ++at_;
+    if (!more()) return error("unexpected end of the text");
+    if (peek() == '0') {
+      ++at_;
+    } else if (!digits()) {
+      return error("expected a digit");
+    }
+    bool whole = true;
+    if (more() && peek() == '.') {
+      ++at_;
+      whole = false;
+      if (!digits()) return error("expected a digit");
+    }
+    if (more() && (peek() == 'e' || peek() == 'E')) {
+      ++at_;
+      whole = false;
+      if (more() && (peek() == '+' || peek() == '-')) ++at_;
+      if (!digits()) return error("expected a digit");
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + at_;
+    if (whole) {
+      if (negative) {
+        std::int64_t n = 0;
+        if (std::from_chars(first, last, n).ec == std::errc()) {
+          out = n;
+          return true;
+        }
+      } else {
+        std::uint64_t n = 0;
+        if (std::from_chars(first, last, n).ec == std::errc()) {
+          out = n;
+          return true;
+        }
+      }
+    }
+    // Fractions, exponents and whole numbers beyond 64 bits are read as the nearest double.
+    double d = 0;
+    const auto read = std::from_chars(first, last, d);
+    if (read.ec == std::errc::result_out_of_range) {
+      // Too small a number is read as zero (or the nearest denormal), as strtod does; too big
+      // a one has no double.
+      d = std::strtod(std::string(first, last).c_str(), nullptr);
+      if (std::isinf(d)) return error("number out of range");
+    } else if (read.ec != std::errc()) {
+      return error("expected a number");
+    }
+    out = d;
+    return true;
+  }
+
+  bool string(std::string& out) {
+    ++at_;  // the opening quote
+    for (;;) {
+      const std::size_t start = at_;
+      while (more()) {
+        const auto c = static_cast<unsigned char>(peek());
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++at_;
+      }
+      out.append(text_.data() + start, at_ - start);
+      if (!more()) return error("unterminated text");
+      const char c = peek();
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c != '\\') return error("control character in a text");
+      if (!escape(out)) return false;
+    }
+  }
+
+  bool escape(std::string& out) {
+    ++at_;  // the backslash
+    if (!more()) return error("unterminated text");
+    const char c = peek();
+    ++at_;
+    switch (c) {
+      case '"': out += '"'; return true;
+      case '\\': out += '\\'; return true;
+      case '/': out += '/'; return true;
+      case 'b': out += '\b'; return true;
+      case 'f': out += '\f'; return true;
+      case 'n': out += '\n'; return true;
+      case 'r': out += '\r'; return true;
+      case 't': out += '\t'; return true;
+      case 'u': break;
+      default: return error("invalid escape");
+    }
+    const auto unit = hex4(text_, at_);
+    if (!unit) return error("invalid \\u escape");
+    at_ += 4;
+    if (high_surrogate(*unit) && text_.substr(at_, 2) == "\\u") {
+      const auto next = hex4(text_, at_ + 2);
+      if (next && low_surrogate(*next)) {
+        at_ += 6;
+        append_utf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*next - 0xDC00));
+        return true;
+      }
+    }
+    // A lone surrogate stands for no character: it is read as U+FFFD.
+    append_utf8(out, high_surrogate(*unit) || low_surrogate(*unit) ? 0xFFFD : *unit);
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::string error_;
+};
 
 }  // namespace
 
@@ -165,27 +384,102 @@ std::string utf8_repaired(std::string_view bytes) {
 }
 
 Result<nlohmann::json> parse_call_arguments(std::string_view text, std::size_t deepest) {
-  // Copies are made only of texts that need mending, which the bridge script never sends.
+  // A copy is made only of a text that needs mending, which the bridge script never sends.
   std::string repaired;
   if (!valid_utf8(text)) {
     repaired = utf8_repaired(text);
     text = repaired;
   }
-  const Result<bool> lone = scan_json(text, deepest);
-  if (!lone) return fail(lone.error());
-  std::string mended;
-  if (lone.value()) {
-    mended = without_lone_surrogates(text);
-    text = mended;
+  const Result<void> shallow = check_depth(text, deepest);
+  if (!shallow) return fail(shallow.error());
+  return Reader(text).document();
+}
+
+namespace {
+
+void append_text(std::string& out, std::string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + start, at - start);
+    start = at + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
   }
-  try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::exception& error) {
-    // The parser's own words, without its exception-kind prefix.
-    std::string what = error.what();
-    if (const auto end = what.find("] "); what.starts_with("[json.exception") && end != std::string::npos)
-      what.erase(0, end + 2);
-    return fail("the arguments are not JSON: " + what);
+  out.append(text.data() + start, text.size() - start);
+  out += '"';
+}
+
+template <class Number>
+void append_number(std::string& out, Number n) {
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, n);
+  out.append(buffer, written.ptr);
+}
+
+}  // namespace
+
+void append_json(std::string& out, const nlohmann::json& value) {
+  using Type = nlohmann::json::value_t;
+  switch (value.type()) {
+    case Type::null: out += "null"; return;
+    case Type::boolean: out += value.get<bool>() ? "true" : "false"; return;
+    case Type::number_integer: append_number(out, value.get<std::int64_t>()); return;
+    case Type::number_unsigned: append_number(out, value.get<std::uint64_t>()); return;
+    case Type::number_float: {
+      const double d = value.get<double>();
+      if (std::isfinite(d)) append_number(out, d);
+      else out += "null";
+      return;
+    }
+    case Type::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      if (valid_utf8(text)) append_text(out, text);
+      else append_text(out, utf8_repaired(text));
+      return;
+    }
+    case Type::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out += ',';
+        first = false;
+        append_json(out, element);
+      }
+      out += ']';
+      return;
+    }
+    case Type::object: {
+      out += '{';
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (valid_utf8(it.key())) append_text(out, it.key());
+        else append_text(out, utf8_repaired(it.key()));
+        out += ':';
+        append_json(out, it.value());
+      }
+      out += '}';
+      return;
+    }
+    default:
+      out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return;
   }
 }
 

@@ -30,6 +30,11 @@ std::string utf8_repaired(std::string_view bytes);
 Result<nlohmann::json> parse_call_arguments(std::string_view text,
                                             std::size_t deepest = deepest_call_arguments);
 
+// The JSON text of `value` appended to `out`, as the page reads it back: texts that are not UTF-8
+// are mended (U+FFFD), numbers that JSON cannot write (NaN, infinities) are null. Texts are
+// written in runs rather than byte by byte, so big answers cost little more than their copy.
+void append_json(std::string& out, const nlohmann::json& value);
+
 // A page call as the bridge script posts it, one text:
 //   {"key":"<the run's key>","cmd":<the name as JSON text>,"args":<the arguments as JSON text>}
 // The key comes first and is read without parsing anything, so a call that does not carry the

@@ -2,7 +2,10 @@
 // recursion, lone surrogate escapes read as U+FFFD, and errors that say what is wrong.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "framework/page_call_text.hpp"
@@ -134,6 +137,79 @@ TEST(UnframeCall, TheKeyIsReadFirstAndTheRestOnlyWhenFramedAsTheScriptDoes) {
     if (!c.command) continue;
     EXPECT_EQ(*framed.command, *c.command) << c.text;
     EXPECT_EQ(framed.args, c.args) << c.text;
+  }
+}
+
+// The reader agrees with the JSON library on what is JSON and on every value and its type, for
+// texts made of the pieces where readers differ (numbers at the edges, escapes, whitespace,
+// broken texts), put together at random from a fixed seed.
+bool same_types(const nlohmann::json& a, const nlohmann::json& b) {
+  if (a.type() != b.type()) return false;
+  if (a.is_array())
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!same_types(a[i], b[i])) return false;
+  if (a.is_object())
+    for (auto it = a.begin(); it != a.end(); ++it)
+      if (!b.contains(it.key()) || !same_types(it.value(), b.at(it.key()))) return false;
+  return true;
+}
+
+TEST(ParseCallArguments, ReadsWhatTheJsonLibraryReadsAndRefusesWhatItRefuses) {
+  const std::vector<std::string> pieces = {
+      "{", "}", "[", "]", ",", ":", "\"a\"", "\"\\u00e9\"", "\"x\\n\"", "\"\\/\"", "1", "-0", "0", "01", "-", "1.5",
+      "1e5", "1E-2", "1.", ".5", "true", "false", "null", "tru", " ", "\t", "\n", "\"\\q\"", "\"a\x01\"",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1e400",
+      "1e-400", "\"\\ud83d\\ude00\"", "\"\xc3\xa9\"", "+1", "\"", "\\"};
+  std::mt19937 random(20261230);
+  int accepted = 0;
+  for (int round = 0; round < 50000; ++round) {
+    std::string text;
+    for (std::uint32_t n = 1 + random() % 8; n > 0; --n) text += pieces[random() % pieces.size()];
+    std::optional<nlohmann::json> expected;
+    try {
+      expected = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+    }
+    const auto parsed = parse_call_arguments(text);
+    ASSERT_EQ(parsed.ok(), expected.has_value()) << text << (parsed.ok() ? "" : ": " + parsed.error());
+    if (!expected) continue;
+    ++accepted;
+    EXPECT_EQ(parsed.value(), *expected) << text;
+    EXPECT_TRUE(same_types(parsed.value(), *expected)) << text;
+  }
+  EXPECT_GT(accepted, 1000);  // the pieces make JSON often enough for the comparison to mean something
+}
+
+TEST(AppendJson, WritesWhatReadsBackAsTheSameValue) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    nlohmann::json value;
+    std::string text;
+  } cases[] = {
+      {nullptr, "null"},
+      {true, "true"},
+      {nlohmann::json::array({1, -2, 18446744073709551615ull, -9223372036854775807ll - 1}),
+       "[1,-2,18446744073709551615,-9223372036854775808]"},
+      {0.1, "0.1"},
+      {-0.0, "-0"},
+      {1e300, "1e+300"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {"quote \" backslash \\ newline \n tab \t nul " + std::string(1, '\0') + " bell \x07 é 😀",
+       R"("quote \" backslash \\ newline \n tab \t nul \u0000 bell \u0007 é 😀")"},
+      {"bad \xFF byte", "\"bad " + fffd + " byte\""},
+      {nlohmann::json{{"k\"ey", {{"inner", nlohmann::json::array()}}}, {"e", nlohmann::json::object()}},
+       R"({"e":{},"k\"ey":{"inner":[]}})"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // What the page reads back is the value (mended texts aside).
+    if (c.text != "null" || c.value.is_null()) {
+      const auto back = nlohmann::json::parse(out);
+      if (!c.value.is_string() || c.value.get<std::string>().find('\xFF') == std::string::npos) EXPECT_EQ(back, c.value);
+    }
   }
 }
 

@@ -19,13 +19,14 @@ namespace kestrin::framework {
 namespace {
 
 void answer(JSCContext* js, WebKitScriptMessageReply* reply, const CommandResult& result) {
-  const nlohmann::json error = result.ok() ? nlohmann::json() : nlohmann::json(result.error());
-  const std::string body = (result.ok() ? result.value() : error)
-                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string text;
-  text.reserve(body.size() + 8);
-  text += result.ok() ? "[true," : "[false,";
-  text += body;
+  if (result.ok()) {
+    text = "[true,";
+    append_json(text, result.value());
+  } else {
+    text = "[false,";
+    append_json(text, nlohmann::json(result.error()));
+  }
   text += ']';
   auto value = gtk::adopt(jsc_value_new_string(js, text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
