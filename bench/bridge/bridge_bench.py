@@ -7,71 +7,23 @@ usage: bridge_bench.py --shell <kestrin-bench-bridge> --raw <raw_round_trip> [--
 """
 
 import argparse
-import json
 import statistics
 import sys
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
 from harness import Desktop  # noqa: E402
 
+sys.path.insert(0, str(HERE.parent))
+from page_server import PageServer  # noqa: E402
+
 PORT = 5190  # the bench shell is built for http://127.0.0.1:5190/
 
 
-class Server:
-    def __init__(self, calls, warmup):
-        self.results = []
-        self.done = threading.Condition()
-        page = (HERE / "page.html").read_bytes()
-        config = json.dumps({"calls": calls, "warmup": warmup}).encode()
-        server = self
-
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def send(self, body, content_type="text/html; charset=utf-8", status=200):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                # Cross-origin isolation gives the page's clock a fine resolution.
-                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                if self.path == "/config":
-                    return self.send(config, "application/json")
-                if self.path.startswith("/quick"):
-                    return self.send(b"<!doctype html><title>quick</title>")  # the panel stays idle
-                return self.send(page)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
-                with server.done:
-                    server.results.append(json.loads(body))
-                    server.done.notify_all()
-                self.send(b"", "text/plain", 204)
-
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def wait_result(self, count, timeout=600):
-        with self.done:
-            if not self.done.wait_for(lambda: len(self.results) >= count, timeout):
-                raise RuntimeError("the page reported no result")
-            return self.results[count - 1]
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+def Server(calls, warmup):
+    config = {"calls": calls, "warmup": warmup}
+    return PageServer(PORT, (HERE / "page.html").read_bytes(), answers={"/config": lambda: config})
 
 
 def percentile(values, fraction):
@@ -87,7 +39,7 @@ def main():
     parser.add_argument("--warmup", type=int, default=200)
     # The machine's load moves a round's mean a lot; many alternating rounds and the median of the
     # per-round ratios see through it.
-    parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--rounds", type=int, default=30)
     args = parser.parse_args()
 
     server = Server(args.calls, args.warmup)
@@ -122,7 +74,7 @@ def main():
     per_round = [b / r for b, r in zip(round_means["bridge"], round_means["raw"])]
     print(f"{'median of per-round ratios':28} {statistics.median(per_round):10.2f}"
           f"   (range {min(per_round):.2f}-{max(per_round):.2f})")
-    print("goal: the bridge adds at most 15% to the raw round trip (ratio <= 1.15)")
+    print("goal: the bridge adds at most 5% to the raw round trip (ratio <= 1.05)")
 
 if __name__ == "__main__":
     main()

@@ -1,22 +1,48 @@
 /* The floor for a page call's round trip: a bare WebKit view whose script-message handler answers
- * at once, with nothing between the message and its reply. It loads the page given as its only
- * argument; the page measures and reports to its own server. */
+ * at once, with nothing between the message and its reply. It loads the page given as its first
+ * argument; the page measures and reports to its own server.
+ *
+ * With "echo" as a second argument it is the floor for calls that carry big texts: the handler
+ * takes the message's text and answers null, or, for a message that starts with
+ * {"answer_bytes":n, a JSON text of n bytes, so the same bytes cross as with the bridge. */
 #include <gtk/gtk.h>
+#include <stdlib.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
 
+static JSCValue *echo_answer(JSCValue *value) {
+  char *text = jsc_value_to_string(value);
+  static const char prefix[] = "{\"answer_bytes\":";
+  JSCValue *answer;
+  if (strncmp(text, prefix, sizeof prefix - 1) == 0) {
+    size_t n = strtoul(text + sizeof prefix - 1, NULL, 10);
+    char *body = g_malloc(n + 3);
+    body[0] = '"';
+    memset(body + 1, 'x', n);
+    body[n + 1] = '"';
+    body[n + 2] = 0;
+    answer = jsc_value_new_string(jsc_value_get_context(value), body);
+    g_free(body);
+  } else {
+    answer = jsc_value_new_string(jsc_value_get_context(value), "null");
+  }
+  g_free(text);
+  return answer;
+}
+
 static gboolean on_message(WebKitUserContentManager *manager, JSCValue *value,
-                           WebKitScriptMessageReply *reply, gpointer data) {
+                           WebKitScriptMessageReply *reply, gpointer echo) {
   (void)manager;
-  (void)data;
-  JSCValue *answer = jsc_value_new_string(jsc_value_get_context(value), "\"Kestrin\"");
+  JSCValue *answer = echo ? echo_answer(value) : jsc_value_new_string(jsc_value_get_context(value), "\"Kestrin\"");
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;
 }
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    g_printerr("usage: %s <page address>\n", argv[0]);
+  gboolean echo = argc == 3 && strcmp(argv[2], "echo") == 0;
+  if (argc != 2 && !echo) {
+    g_printerr("usage: %s <page address> [echo]\n", argv[0]);
     return 2;
   }
   gdk_set_allowed_backends("x11");
@@ -24,7 +50,7 @@ int main(int argc, char **argv) {
 
   WebKitUserContentManager *manager = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", NULL);
-  g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
+  g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), echo ? GINT_TO_POINTER(1) : NULL);
 
   /* The same settings as the shell's web views, so that only the bridge differs. */
   WebKitSettings *settings = webkit_settings_new();

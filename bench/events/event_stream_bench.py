@@ -15,7 +15,6 @@ import subprocess
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -24,63 +23,26 @@ sys.path.insert(0, str(HERE.parents[1] / "bench" / "soak"))
 from harness import Desktop  # noqa: E402
 from soak_bench import pss_mb, tree  # noqa: E402
 
+sys.path.insert(0, str(HERE.parent))
+from page_server import PageServer  # noqa: E402
+
 PORT = 5194  # the program is built for http://127.0.0.1:5194/
 
 
-class Server:
+class Server(PageServer):
     def __init__(self):
         self.config = {}
         self.ready = threading.Event()
-        self.results = None
-        self.done = False
-        self.got = threading.Condition()
-        page = (HERE / "page.html").read_bytes()
-        server = self
-
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def send(self, body, content_type="text/html; charset=utf-8"):
-                self.send_response(200)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                if self.path == "/config":
-                    return self.send(json.dumps(server.config).encode(), "application/json")
-                if self.path == "/state":
-                    return self.send(json.dumps({"done": server.done}).encode(), "application/json")
-                return self.send(page)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
-                if self.path == "/ready":
-                    server.ready.set()
-                elif self.path == "/results":
-                    with server.got:
-                        server.results = json.loads(body)
-                        server.got.notify_all()
-                self.send(b"{}", "application/json")
-
-        self.http = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        self.http.daemon_threads = True
-        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+        self.finished = False  # the source has sent its last event
+        super().__init__(PORT, (HERE / "page.html").read_bytes(),
+                         answers={"/config": lambda: self.config, "/state": lambda: {"done": self.finished}},
+                         posts={"/ready": lambda body: self.ready.set()})
 
     def reset(self, config):
-        self.config, self.results, self.done = config, None, False
+        with self.done:
+            self.config, self.finished = config, False
+            self.results.clear()
         self.ready.clear()
-
-    def close(self):
-        self.http.shutdown()
-        self.http.server_close()
 
 
 def percentile(values, p):
@@ -113,13 +75,11 @@ def scenario(desktop, server, program, listeners, per_second, seconds, pad):
         sampler.start()
         line = proc.stdout.readline().strip()
         assert line == "done", line
-        server.done = True
-        with server.got:
-            server.got.wait_for(lambda: server.results is not None, timeout=120)
+        server.finished = True
+        results = server.wait_result(1, timeout=120)
         stop_sampling.set()
         sampler.join()
         pss_end = pss_mb(tree(proc.pid))
-        results = server.results
     finally:
         os.killpg(proc.pid, 15)
         proc.wait(timeout=10)

@@ -6,82 +6,41 @@ once. Both alternate under one Xvfb. Reported: time per call and per MB for each
 (the median of per-round ratios), and how far the UI process's peak resident memory rose above
 its level before the calls (the largest payload sets it). It measures; it asserts nothing.
 
-usage: payload_bench.py --program <kestrin-bench-events> --raw <raw_echo> [--rounds R]
+usage: payload_bench.py --program <kestrin-bench-events> --raw <raw_round_trip> [--rounds R]
 """
 
 import argparse
-import json
 import statistics
 import sys
 import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
 from harness import Desktop  # noqa: E402
 
+sys.path.insert(0, str(HERE.parent))
+from page_server import PageServer  # noqa: E402
+
 PORT = 5194  # the program is built for http://127.0.0.1:5194/
 SIZES = [1 << 10, 100 << 10, 1 << 20, 10 << 20]
 CALLS = {1 << 10: 200, 100 << 10: 50, 1 << 20: 10, 10 << 20: 3}
 
 
-class Server:
+class Server(PageServer):
+    """The page waits at /ready until the benchmark has noted the program's memory (go)."""
+
     def __init__(self):
-        self.results = []
         self.go = threading.Event()
         self.ready = threading.Event()
-        self.done = threading.Condition()
-        page = (HERE / "page.html").read_bytes()
-        config = json.dumps({"sizes": SIZES, "calls": {str(k): v for k, v in CALLS.items()}}).encode()
-        server = self
+        config = {"sizes": SIZES, "calls": {str(k): v for k, v in CALLS.items()}}
+        super().__init__(PORT, (HERE / "page.html").read_bytes(),
+                         answers={"/config": lambda: config, "/ready": self._ready})
 
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def send(self, body, content_type="text/html; charset=utf-8", status=200):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                if self.path == "/config":
-                    return self.send(config, "application/json")
-                if self.path == "/ready":
-                    server.ready.set()
-                    server.go.wait(60)
-                    return self.send(b"{}", "application/json")
-                if self.path.startswith("/quick"):
-                    return self.send(b"<!doctype html><title>quick</title>")
-                return self.send(page)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
-                with server.done:
-                    server.results.append(json.loads(body))
-                    server.done.notify_all()
-                self.send(b"", "text/plain", 204)
-
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def wait_result(self, count, timeout=600):
-        with self.done:
-            if not self.done.wait_for(lambda: len(self.results) >= count, timeout):
-                raise RuntimeError("the page reported no result")
-            return self.results[count - 1]
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+    def _ready(self):
+        self.ready.set()
+        self.go.wait(60)
+        return {}
 
 
 def status_kb(pid, key):
@@ -103,7 +62,7 @@ def main():
     peaks = {"raw": [], "bridge": []}
     try:
         for _ in range(args.rounds):
-            for mode, argv in (("raw", [args.raw, f"http://127.0.0.1:{PORT}/"]), ("bridge", [args.program])):
+            for mode, argv in (("raw", [args.raw, f"http://127.0.0.1:{PORT}/", "echo"]), ("bridge", [args.program])):
                 process = desktop.start(argv)
                 try:
                     # The UI process's resident memory once its page is up, then its peak during the
