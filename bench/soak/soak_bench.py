@@ -119,15 +119,11 @@ def size_of(path):
 
 
 def slope_per_hour(samples):
-    """Least-squares slope of (seconds, value) pairs, per hour."""
-    n = len(samples)
-    if n < 2:
-        return 0.0
-    mx = sum(t for t, _ in samples) / n
-    my = sum(v for _, v in samples) / n
-    sxx = sum((t - mx) ** 2 for t, _ in samples)
-    sxy = sum((t - mx) * (v - my) for t, v in samples)
-    return (sxy / sxx) * 3600 if sxx else 0.0
+    """Theil-Sen slope of (seconds, value) pairs, per hour: the median of the pairwise slopes, so a
+    collection pass of the JavaScript heap (a dip of tens of MB for a sample or two) does not tilt it."""
+    slopes = sorted((v2 - v1) / (t2 - t1) for i, (t1, v1) in enumerate(samples)
+                    for (t2, v2) in samples[i + 1:] if t2 > t1)
+    return slopes[len(slopes) // 2] * 3600 if slopes else 0.0
 
 
 # --- one round of the day --------------------------------------------------------------------
@@ -254,7 +250,7 @@ def main():
     rounds_per_hour = (last[4] - first[4]) / hours if hours else 0
     print()
     print(f"rounds: {samples[-1][4]} in {samples[-1][0] / 60:.1f} min ({rounds_per_hour:.0f} per hour after warm-up)")
-    print("| measure | after warm-up | at the end | growth per hour (fit) |")
+    print("| measure | after warm-up | at the end | growth per hour (Theil-Sen) |")
     print("|---|---:|---:|---:|")
     print(f"| PSS, whole tree | {first[1]:.1f} MB | {last[1]:.1f} MB | {slope_per_hour([(s[0], s[1]) for s in warm]):+.1f} MB |")
     print(f"| shell's fds | {first[2]} | {last[2]} | {slope_per_hour([(s[0], s[2]) for s in warm]):+.1f} |")
