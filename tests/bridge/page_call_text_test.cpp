@@ -208,7 +208,9 @@ TEST(AppendJson, WritesWhatReadsBackAsTheSameValue) {
     // What the page reads back is the value (mended texts aside).
     if (c.text != "null" || c.value.is_null()) {
       const auto back = nlohmann::json::parse(out);
-      if (!c.value.is_string() || c.value.get<std::string>().find('\xFF') == std::string::npos) EXPECT_EQ(back, c.value);
+      if (!c.value.is_string() || c.value.get<std::string>().find('\xFF') == std::string::npos) {
+        EXPECT_EQ(back, c.value);
+      }
     }
   }
 }
