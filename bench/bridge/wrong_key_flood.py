@@ -11,13 +11,14 @@ import argparse
 import json
 import subprocess
 import sys
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
 from harness import Desktop  # noqa: E402
+
+sys.path.insert(0, str(HERE.parent))
+from page_server import PageServer  # noqa: E402
 
 PORT = 5190  # the bench shell is built for http://127.0.0.1:5190/
 
@@ -32,7 +33,8 @@ PAGE = b"""<!doctype html><meta charset="utf-8"><title>Wrong-key flood</title>
     for (;;) {
       const { calls } = await (await fetch("/next")).json();
       if (calls < 0) break;
-      const message = { key: "0".repeat(64), cmd: "plugin:app|name", args: "{}" };
+      // Framed as the bridge script frames its calls, with a key that is not the run's.
+      const message = '{"key":"' + "0".repeat(64) + '","cmd":"plugin:app|name","args":{}}';
       for (let i = 0; i < calls; i++) {
         handler.postMessage(message).then(() => settled.answered++, () => settled.rejected++);
         if (i % 2000 === 1999) await new Promise((r) => setTimeout(r, 0));
@@ -45,65 +47,38 @@ PAGE = b"""<!doctype html><meta charset="utf-8"><title>Wrong-key flood</title>
 </script>"""
 
 
-class Server:
+class Server(PageServer):
+    """The page asks /next how many calls to post (it waits there for the next flood) and posts
+    to /done when they are handled."""
+
     def __init__(self):
         self.plan = []
-        self.results = []
-        self.cond = threading.Condition()
-        server = self
+        super().__init__(PORT, PAGE, answers={"/next": self._next}, posts={"/done": self._done})
 
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
+    def _next(self):
+        with self.done:
+            self.done.wait_for(lambda: self.plan)
+            return {"calls": self.plan.pop(0)}
 
-            def log_message(self, *args):
-                pass
-
-            def send(self, body, content_type="text/html; charset=utf-8", status=200):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                try:
-                    self.wfile.write(body)
-                except (BrokenPipeError, ConnectionResetError):
-                    pass  # the shell went away while the page waited
-
-            def do_GET(self):
-                if self.path == "/next":
-                    with server.cond:
-                        server.cond.wait_for(lambda: server.plan)
-                        calls = server.plan.pop(0)
-                    return self.send(json.dumps({"calls": calls}).encode(), "application/json")
-                if self.path.startswith("/quick"):
-                    return self.send(b"<!doctype html><title>quick</title>")
-                return self.send(PAGE)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
-                with server.cond:
-                    server.results.append(json.loads(body))
-                    server.cond.notify_all()
-                self.send(b"", "text/plain", 204)
-
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+    def _done(self, body):
+        with self.done:
+            self.results.append(json.loads(body))
+            self.done.notify_all()
 
     def flood(self, calls, timeout=900):
-        with self.cond:
+        with self.done:
             count = len(self.results)
             self.plan.append(calls)
-            self.cond.notify_all()
-            if not self.cond.wait_for(lambda: len(self.results) > count, timeout):
+            self.done.notify_all()
+            if not self.done.wait_for(lambda: len(self.results) > count, timeout):
                 raise RuntimeError("the page did not finish its calls")
             return self.results[count]
 
     def close(self):
-        with self.cond:
+        with self.done:
             self.plan.append(-1)
-            self.cond.notify_all()
-        self.httpd.shutdown()
-        self.httpd.server_close()
+            self.done.notify_all()
+        super().close()
 
 
 def memory_kib(pid):
