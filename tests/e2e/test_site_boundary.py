@@ -620,6 +620,16 @@ class Downloads(BoundaryTest):
         self.addCleanup(lambda: os.kill(pid, signal.SIGCONT) if Path(f"/proc/{pid}").exists() else None)
         return thread, stopped
 
+    def save_big_report(self):
+        """Has the main page save a 64 MB report as "report.pdf": big enough to be caught unfinished."""
+        self.value("main", """
+            const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
+            const link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
+            link.download = 'report.pdf';
+            document.body.append(link);
+            link.click();""")
+
     def test_a_download_cut_off_by_a_crash_leaves_no_file(self):
         # When the network process, which writes downloads, dies with a report unfinished, WebKit
         # lets go of the download without failing or finishing it, and nothing of WebKit removes
@@ -631,13 +641,7 @@ class Downloads(BoundaryTest):
         watch = DirectoryWatch(self.downloads)
         self.addCleanup(watch.close)
         thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
-        self.value("main", """
-            const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
-            const link = document.createElement('a');
-            link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
-            link.download = 'report.pdf';
-            document.body.append(link);
-            link.click();""")
+        self.save_big_report()
         thread.join(timeout=30)
         self.assertTrue(stopped.is_set())
         os.kill(network, signal.SIGKILL)
@@ -665,13 +669,7 @@ class Downloads(BoundaryTest):
         # The network process writes downloads: stopped as soon as the shell has reserved the
         # report's file, it leaves the report unfinished for as long as the test wants.
         thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
-        self.value("main", """
-            const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
-            const link = document.createElement('a');
-            link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
-            link.download = 'report.pdf';
-            document.body.append(link);
-            link.click();""")
+        self.save_big_report()
         thread.join(timeout=30)
         self.assertTrue(stopped.is_set())
         self.assertNotEqual(os.stat(self.downloads / "report (1).pdf").st_size, 64 << 20, "the report was finished")

@@ -88,6 +88,8 @@ inline AppState* state_of(const AppHandle& app) { return app.state.get(); }
 WindowRecord* find_record(AppState& state, std::string_view label);
 Result<Window> attach_window(const AppHandle& app, std::unique_ptr<WindowRecord> record);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
+// A close request, exactly as the title bar's close button sends it (menu.cpp).
+void request_close(GtkWindow* window);
 void setup_web_view(const AppHandle& app, WindowRecord& record);
 // Alerts, confirms, prompts and leave-page questions of the view's page (dialogs.cpp).
 void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label);

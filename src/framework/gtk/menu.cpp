@@ -42,16 +42,7 @@ void editing(MenuContext& ctx, const char* command) {
   webkit_web_view_execute_editing_command(ctx.record->web_view, command);
 }
 
-// A close request, exactly as the title bar's close button sends it.
-void request_close(MenuContext& ctx) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(ctx.record->window));
-  if (!gdk_window) return;
-  GdkEvent* event = gdk_event_new(GDK_DELETE);
-  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
-  event->any.send_event = TRUE;
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
+void close_window(MenuContext& ctx) { request_close(ctx.record->window); }
 
 void about(MenuContext& ctx) {
   const Context& context = framework::context(ctx.app);
@@ -90,7 +81,7 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
            ctx, accel, GDK_KEY_q, GDK_CONTROL_MASK);
 
   GtkWidget* file = add_menu(bar, "_File");
-  add_item(file, "_Close Window", request_close, ctx, accel, GDK_KEY_w, GDK_CONTROL_MASK);
+  add_item(file, "_Close Window", close_window, ctx, accel, GDK_KEY_w, GDK_CONTROL_MASK);
 
   GtkWidget* edit = add_menu(bar, "_Edit");
   add_item(edit, "_Undo", [](MenuContext& c) { editing(c, WEBKIT_EDITING_COMMAND_UNDO); }, ctx);
@@ -131,11 +122,21 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
     else gtk_window_maximize(c.record->window);
   }, ctx);
   add_separator(window);
-  add_item(window, "_Close Window", request_close, ctx);
+  add_item(window, "_Close Window", close_window, ctx);
 
   add_menu(bar, "_Help");
   g_object_unref(accel);
   record.menu_bar = bar;
+}
+
+void request_close(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk_window) return;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
+  event->any.send_event = TRUE;
+  gtk_main_do_event(event);
+  gdk_event_free(event);
 }
 
 }  // namespace kestrin::framework

@@ -108,17 +108,6 @@ GtkWidget* build_item(const AppHandle& app, const MenuTable& menus, const MenuNo
   return item;
 }
 
-// A close request, exactly as the title bar's close button sends it.
-void request_close(GtkWindow* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!gdk_window) return;
-  GdkEvent* event = gdk_event_new(GDK_DELETE);
-  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
-  event->any.send_event = TRUE;
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
 void about(const AppHandle& app, GtkWindow* parent) {
   const Context& context = framework::context(app);
   GtkWidget* dialog = gtk_about_dialog_new();
@@ -207,6 +196,14 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
 }  // namespace
 
 void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
+  // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
+                     g_idle_add(+[](gpointer m) -> gboolean {
+                       gtk_widget_destroy(GTK_WIDGET(m));
+                       return G_SOURCE_REMOVE;
+                     }, self);
+                   }),
+                   nullptr);
   // A page's call or a bus request is not an input event; the menu still needs a pointer and a
   // time to take its grab with.
   GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
@@ -271,14 +268,6 @@ Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::stri
   }
   GtkWidget* menu = build_gtk_menu(app, rid, window);
   gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
-  // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
-                     g_idle_add(+[](gpointer m) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(m));
-                       return G_SOURCE_REMOVE;
-                     }, self);
-                   }),
-                   nullptr);
   show_popup(menu, gdk_window, rect);
   return success();
 }

@@ -31,7 +31,8 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at);
 
-// Pops up a menu made by build_gtk_menu at `rect` in `over`, with no input event behind it.
+// Pops up a menu made by build_gtk_menu at `rect` in `over`, with no input event behind it; the
+// menu is destroyed once it closes.
 void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect);
 
 // The tray's part in following menus (defined with the tray group): the tree under `root`

@@ -262,13 +262,6 @@ void send_click(const TrayIcon& icon, const char* button, gint32 x, gint32 y) {
 void popup_at_screen(const TrayIcon& icon, gint32 x, gint32 y) {
   if (!icon.menu || !tray_bus()) return;
   GtkWidget* menu = build_gtk_menu(tray_bus()->app, icon.menu, icon.owner);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
-                     g_idle_add(+[](gpointer m) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(m));
-                       return G_SOURCE_REMOVE;
-                     }, self);
-                   }),
-                   nullptr);
   GdkRectangle rect{x, y, 1, 1};
   show_popup(menu, gdk_get_default_root_window(), rect);
 }
