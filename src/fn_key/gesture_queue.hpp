@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::fn_key {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::fn_key {
 

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/context.hpp"
-#include "framework/result.hpp"
+#include "base/result.hpp"
 #include "url/url.hpp"
 
 namespace kestrin::framework {

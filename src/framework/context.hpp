@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/access_rules.hpp"
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework {
 

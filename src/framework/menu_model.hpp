@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/gtk/groups/image_resources.hpp"
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework::paths {
 

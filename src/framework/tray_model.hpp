@@ -26,7 +26,7 @@
 
 #include "framework/gtk/groups/image_resources.hpp"
 #include "framework/menu_model.hpp"
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin {
 

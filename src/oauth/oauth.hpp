@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::oauth {
 

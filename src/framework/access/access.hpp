@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/access_rules.hpp"
-#include "framework/result.hpp"
+#include "base/result.hpp"
 #include "url/url.hpp"
 
 namespace kestrin::framework::access {

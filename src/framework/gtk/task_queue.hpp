@@ -11,7 +11,7 @@
 #include <functional>
 #include <mutex>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework::gtk {
 

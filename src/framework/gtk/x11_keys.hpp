@@ -14,7 +14,7 @@
 #include "framework/global_shortcut.hpp"
 #include "framework/gtk/x11_key_translation.hpp"
 #include "framework/key_monitor.hpp"
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 // Xlib's display, declared as Xlib does; its header stays out of the files that include this one
 // (its macros None, Bool and Status clash with ordinary names).

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/result.hpp"
+#include "base/result.hpp"
 
 namespace kestrin::framework {
 
