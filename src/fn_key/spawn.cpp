@@ -1,5 +1,7 @@
 #include "fn_key/spawn.hpp"
 
+#include "base/fatal_exit.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -11,10 +13,8 @@ void spawn_detached(std::function<void()> body) {
   try {
     std::thread(std::move(body)).detach();
   } catch (const std::system_error&) {
-    std::fputs("failed to spawn thread\n", stderr);
-    // _Exit, not exit: the caller may hold FnState's lock and other threads still run, so
-    // static destructors must not run under them.
-    std::_Exit(101);
+    // The caller may hold FnState's lock: fatal_exit runs no static destructor under it.
+    fatal_exit("failed to spawn thread");
   }
 }
 

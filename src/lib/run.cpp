@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "base/fatal_exit.hpp"
 #include "framework/app.hpp"
 #include "framework/global_shortcut.hpp"
 #include "framework/opener.hpp"
@@ -31,11 +32,7 @@ framework::Context build_context() {
 
 }  // namespace
 
-void stop(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(101);
-}
+void stop(const std::string& message) { fatal_exit(message); }
 
 void run() {
   framework::Context context = build_context();

@@ -1,5 +1,7 @@
 #include "oauth/oauth.hpp"
 
+#include "base/fatal_exit.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -27,11 +29,7 @@ Result<UniqueFd> bind_listener(const std::optional<std::vector<std::uint16_t>>& 
 
 // Without its thread a listener would be bound and never served; like the shell's other thread
 // failures, this ends the process.
-[[noreturn]] void thread_spawn_failed() {
-  std::fputs("failed to spawn thread\n", stderr);
-  std::fflush(stderr);
-  std::_Exit(101);
-}
+[[noreturn]] void thread_spawn_failed() { fatal_exit("failed to spawn thread"); }
 
 }  // namespace
 

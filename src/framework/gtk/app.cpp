@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/fatal_exit.hpp"
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/c_entry.hpp"
 #include "framework/gtk/main_thread.hpp"
@@ -74,11 +75,7 @@ void on_activate(GApplication*, gpointer data) {
 
 }  // namespace
 
-void fail_start(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(101);
-}
+void fail_start(const std::string& message) { fatal_exit(message); }
 
 bool on_main_thread() { return is_main_thread(); }
 
