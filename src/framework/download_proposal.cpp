@@ -1,17 +1,12 @@
 #include "framework/download_proposal.hpp"
 
-#include <sys/stat.h>
-
 #include <limits>
 #include <string_view>
 
+#include "base/exists_on_disk.hpp"
+
 namespace kestrin::framework {
 namespace {
-
-bool exists_on_disk(const std::filesystem::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 // The file name part of a suggestion: a web view may hand over a path-like or C-string-unsafe
 // text, and only a plain name may be placed in the Downloads folder.

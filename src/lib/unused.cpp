@@ -1,21 +1,15 @@
 #include "lib/unused.hpp"
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "base/exists_on_disk.hpp"
 #include "oauth/utf8.hpp"
 
 namespace kestrin {
 namespace {
-
-bool exists_on_disk(const std::filesystem::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 struct NameParts {
   std::string stem;

@@ -1,0 +1,12 @@
+#include "base/exists_on_disk.hpp"
+
+#include <sys/stat.h>
+
+namespace kestrin {
+
+bool exists_on_disk(const std::filesystem::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace kestrin
