@@ -6,7 +6,7 @@ namespace kestrin {
 
 bool exists_on_disk(const std::filesystem::path& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+  return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace kestrin
