@@ -6,10 +6,12 @@ Figures per program:
   start-up  exec -> the main page's load event (the page posts performance.timeOrigin +
             performance.now() from its load handler; the start is time.time() right before spawn)
   memory    PSS summed over the whole process tree (the program and its WebKit web and network
-            processes), 10 s after every page of the program has loaded (the shell: main window and
+            processes), 15 s after every page of the program has loaded (the shell: main window and
             quick panel; the floor: its one view)
-  idle CPU  user + system time of the whole tree over the 10 s after every page has loaded,
-            children that appear in that time included
+  CPU after load
+            run time of the whole tree's threads over the 10 s after every page has loaded,
+            children that appear in that time included (the scheduler's nanosecond counts)
+  idle CPU  the same over the 10 s from 5 s after load, once the after-load work is done
 
 Every run gets its own Xvfb (1920x1080x24, -nolisten tcp), its own session bus and a fresh HOME;
 no window manager. The page server listens on 127.0.0.1 only. Goals are reported, not asserted.
@@ -32,6 +34,9 @@ from pathlib import Path
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 IDLE_WINDOW = 10.0
+# The steady idle window: from SETTLE s after load, when the after-load work (spell checking's
+# dictionaries, the first collection) is done, for IDLE_WINDOW s.
+SETTLE = 5.0
 LOAD_TIMEOUT = 60.0
 
 # A page of the size of a real report view: long enough to scroll, so scrollbars exist.
@@ -129,6 +134,24 @@ def read_stat(pid):
     # The command name may hold spaces and parentheses: the fields start after the last ')'.
     fields = text[text.rindex(")") + 2:].split()
     return {"ppid": int(fields[1]), "cpu": int(fields[11]) + int(fields[12])}
+
+
+def thread_times(pid):
+    """Run time of each live thread of the process, in seconds, to the nanosecond, by thread id:
+    /proc/<pid>/stat counts in clock ticks (10 ms), too coarse for an idle process."""
+    times = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return times
+    for tid in tids:
+        try:
+            ns = int(Path(f"/proc/{pid}/task/{tid}/schedstat").read_text().split()[0])
+            name = Path(f"/proc/{pid}/task/{tid}/comm").read_text().strip()
+        except (OSError, ValueError, IndexError):
+            continue
+        times[int(tid)] = (ns / 1e9, name)
+    return times
 
 
 def tree(root):
@@ -254,24 +277,42 @@ def run_once(command, pages, reports, verbose):
         startup = loads[pages[0]] - start
         # The idle window opens once every page has loaded.
         baseline, last = {}, {}
-        for pid in tree(process.pid):
-            stat = read_stat(pid)
-            if stat:
-                baseline[pid] = last[pid] = stat["cpu"]
-        window_end = time.monotonic() + IDLE_WINDOW
-        while time.monotonic() < window_end:
-            time.sleep(0.2)
+        thread_base, thread_last = {}, {}  # (process name, pid, tid, thread name) -> s
+        def sample(first):
             for pid in tree(process.pid):
                 stat = read_stat(pid)
                 if stat:
-                    baseline.setdefault(pid, 0)  # appeared in the window: all of its time counts
+                    baseline.setdefault(pid, stat["cpu"] if first else 0)  # new in the window: all counts
                     last[pid] = stat["cpu"]
+                pname = process_name(pid)
+                for tid, (seconds, tname) in thread_times(pid).items():
+                    key = (pname, pid, tid, tname)
+                    thread_base.setdefault(key, seconds if first else 0.0)
+                    thread_last[key] = seconds
+        sample(True)
+        opened = time.monotonic()
+        settled = None
+        while time.monotonic() < opened + IDLE_WINDOW:
+            time.sleep(0.2)
+            sample(False)
+            if settled is None and time.monotonic() >= opened + SETTLE:
+                settled = dict(thread_last)
         idle_cpu = sum(last[pid] - baseline[pid] for pid in last) / CLK_TCK
+        by_thread = {k: thread_last[k] - thread_base[k] for k in thread_last}
+        idle_fine = sum(by_thread.values())
+        while time.monotonic() < opened + SETTLE + IDLE_WINDOW:
+            time.sleep(0.2)
+            sample(False)
+        steady = sum(thread_last[k] - settled.get(k, 0.0) for k in thread_last)
+        if verbose:
+            for (pname, pid, tid, tname), seconds in sorted(by_thread.items(), key=lambda kv: -kv[1])[:12]:
+                if seconds > 0.0002:
+                    print(f"    idle: {seconds * 1000:7.2f} ms  {pname}[{pid}] thread {tname}[{tid}]", flush=True)
         seen = tree(process.pid)
         pss, rss, uss = memory(seen)
         names = sorted(process_name(pid) for pid in seen)
         return {"startup_ms": startup * 1000.0, "pss_mb": pss, "rss_mb": rss, "uss_mb": uss, "idle_cpu_s": idle_cpu,
-                "processes": names}
+                "idle_cpu_fine_s": idle_fine, "steady_cpu_s": steady, "processes": names}
     finally:
         if process is not None:
             stop_tree(process, seen or tree(process.pid))
@@ -316,30 +357,35 @@ def main():
                 results[name].append(figures)
                 print(f"  round {round_no + 1} {name:>8}: start-up {figures['startup_ms']:6.0f} ms  "
                       f"PSS {figures['pss_mb']:5.0f} MB  USS {figures['uss_mb']:5.0f} MB  RSS {figures['rss_mb']:5.0f} MB  "
-                      f"idle CPU {figures['idle_cpu_s']:5.2f} s  ({len(figures['processes'])} processes: "
+                      f"idle CPU {figures['idle_cpu_fine_s'] * 1000:6.1f} ms, steady {figures['steady_cpu_s'] * 1000:5.1f} ms  ({len(figures['processes'])} processes: "
                       f"{' '.join(figures['processes'])})", flush=True)
     finally:
         server.shutdown()
 
-    floor = {k: median([r[k] for r in results["floor"]]) for k in ("startup_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s")}
+    floor = {k: median([r[k] for r in results["floor"]]) for k in ("startup_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s",
+                                                                "idle_cpu_fine_s", "steady_cpu_s")}
     print()
-    print(f"medians of {args.rounds} rounds (idle CPU: user+system of the whole tree over the {IDLE_WINDOW:.0f} s "
-          "after load; PSS/USS/RSS: whole tree at the end of that window; PSS shares library pages with every "
+    print(f"medians of {args.rounds} rounds (CPU: run time of the whole tree's threads, from the scheduler's "
+          f"nanosecond counts; PSS/USS/RSS: whole tree {SETTLE + IDLE_WINDOW:.0f} s after load; PSS shares library pages with every "
           "other process on the machine that maps them, USS counts private pages only)")
-    print("| program | exec → load event | vs floor | PSS | vs floor | USS | vs floor | RSS | idle CPU / 10 s |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| program | exec → load event | vs floor | PSS | vs floor | USS | vs floor | RSS | CPU in the 10 s after load "
+          f"| idle CPU / 10 s (from {SETTLE:.0f} s after load) |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for name, _, _ in programs:
         m = {k: median([r[k] for r in results[name]]) for k in floor}
         print(f"| {name} | {m['startup_ms']:.0f} ms | {m['startup_ms'] / floor['startup_ms']:.2f}× | "
               f"{m['pss_mb']:.0f} MB | {m['pss_mb'] / floor['pss_mb']:.2f}× | "
               f"{m['uss_mb']:.0f} MB | {m['uss_mb'] / floor['uss_mb']:.2f}× | {m['rss_mb']:.0f} MB | "
-              f"{m['idle_cpu_s']:.2f} s |")
+              f"{m['idle_cpu_fine_s'] * 1000:.1f} ms | {m['steady_cpu_s'] * 1000:.1f} ms |")
     print()
     for name, _, _ in programs[1:]:
         m = {k: median([r[k] for r in results[name]]) for k in floor}
         goals = [("start-up within 1.05× of the floor", m["startup_ms"] <= 1.05 * floor["startup_ms"]),
                  ("memory (both windows) within 1.3× of the floor", m["pss_mb"] <= 1.3 * floor["pss_mb"]),
-                 ("idle CPU at most 0.1 s per 10 s", m["idle_cpu_s"] <= 0.1)]
+                 ("idle CPU at most 0.1 s per 10 s", m["idle_cpu_fine_s"] <= 0.1),
+                 ("idle CPU at most 10 ms per 10 s", m["steady_cpu_s"] <= 0.010),
+                 ("start-up within 0.75× of the floor", m["startup_ms"] <= 0.75 * floor["startup_ms"]),
+                 ("PSS (both windows) within 0.45× of the floor", m["pss_mb"] <= 0.45 * floor["pss_mb"])]
         print(f"{name}: " + "; ".join(f"{text}: {'met' if ok else 'MISSED'}" for text, ok in goals))
     if args.json:
         Path(args.json).write_text(json.dumps({"rounds": args.rounds, "results": results}, indent=2))
