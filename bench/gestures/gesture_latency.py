@@ -6,6 +6,10 @@ page's listener.
   release  key release -> "quick:release" in the page (after a hold; panel shown)
   hold     key press -> "quick:hold" in the page, minus the 250 ms hold threshold
            (panel hidden before each round)
+  first tap after a cold start
+           key release -> "quick:tap" for the first tap of a freshly started shell, once both of
+           its pages have loaded and the quick page listens: the panel's first showing (its
+           window mapped and its view drawn for the first time) is in it
 
 The keys are sent with XTest from this process (a timestamp right before each XFlush); the page
 stamps each event with performance.timeOrigin + performance.now(). Both are the machine's clock.
@@ -80,6 +84,7 @@ def main():
     parser.add_argument("--shell", required=True, help="a test shell built for the site port")
     parser.add_argument("--port", type=int, default=5185, help="the site port the shell was built for")
     parser.add_argument("--rounds", type=int, default=50)
+    parser.add_argument("--cold-starts", type=int, default=10, help="fresh shells for the first-tap figure")
     args = parser.parse_args()
 
     desktop = Desktop()
@@ -106,7 +111,7 @@ def main():
             wait_until(lambda: site.run_in("quick", "return document.visibilityState")["value"] == "hidden",
                        what="the panel to hide")
 
-        results = {"tap": [], "hold": [], "release": []}
+        results = {"tap": [], "hold": [], "release": [], "cold": []}
         for _ in range(args.rounds):
             hide()
             keyboard.fn_key(True)
@@ -127,11 +132,35 @@ def main():
             results["release"].append(at - sent)
             time.sleep(0.05)
 
-        print(f"gesture latency, {args.rounds} rounds each, key event -> quick page listener (ms)")
+        # The first tap of fresh shells: each one started, loaded and listening, then tapped once.
+        for _ in range(args.cold_starts):
+            keyboard.close()
+            keyboard = None
+            shell.stop()
+            shell = None
+            with site._lock:
+                site.reports.clear()
+            site.scripts.clear()
+            stamps = 0
+            shell = desktop.start([args.shell])
+            site.wait_loaded("quick")
+            site.wait_loaded("main")
+            site.run_in("quick", LISTEN)
+            keyboard = Keyboard(desktop.display)
+            keyboard.fn_key(True)
+            time.sleep(0.05)
+            sent = keyboard.fn_key(False)
+            name, at = next_stamp()
+            assert name == "quick:tap", name
+            results["cold"].append(at - sent)
+
+        print(f"gesture latency, {args.rounds} rounds each ({args.cold_starts} fresh shells for the first tap), "
+              "key event -> quick page listener (ms)")
         labels = {"tap": "tap (from key release, panel hidden)",
                   "release": "release (from key release, panel shown)",
-                  "hold": "hold (past the 250 ms threshold, from key press, panel hidden)"}
-        for kind in ("tap", "release", "hold"):
+                  "hold": "hold (past the 250 ms threshold, from key press, panel hidden)",
+                  "cold": "first tap after a cold start (from key release, first showing)"}
+        for kind in ("tap", "release", "hold", "cold"):
             values = results[kind]
             print(f"  {labels[kind]:<66} p50 {percentile(values, 50):7.2f}  p99 {percentile(values, 99):7.2f}"
                   f"  min {min(values):7.2f}  max {max(values):7.2f}  mean {statistics.mean(values):7.2f}")
