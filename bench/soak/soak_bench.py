@@ -162,9 +162,18 @@ class Day:
         return len([r for r in self.site.reports_of("loaded") if r.get("page") == page])
 
     def navigate(self, script, page, origin="main"):
+        # Like run_in's scripts, a navigation queued just as the page's previous document goes
+        # away can be taken by that document's poll and never run: it is queued again.
         before = self._count_loaded(page)
-        self.site.post(origin, script)
-        wait_until(lambda: self._count_loaded(page) > before, what=f"{page} to load", interval=0.02)
+        for attempt in range(3):
+            self.site.post(origin, script)
+            try:
+                wait_until(lambda: self._count_loaded(page) > before, timeout=10 if attempt < 2 else 30,
+                           what=f"{page} to load", interval=0.02)
+                return
+            except AssertionError:
+                if attempt == 2:
+                    raise
 
     def run(self):
         self.round += 1
