@@ -81,6 +81,15 @@ void delete_as(gpointer p) {
   delete static_cast<T*>(p);
 }
 
+// Attaches `data` to `object` under `key`, deleted with the object (or when the key is set
+// again); answers the data for the caller's set-up.
+template <class T>
+T* attach_owned(gpointer object, const char* key, std::unique_ptr<T> data) {
+  T* raw = data.get();
+  g_object_set_data_full(static_cast<GObject*>(object), key, data.release(), delete_as<T>);
+  return raw;
+}
+
 // Connects `handler` with `data` that the handler owns: the data is deleted when the handler
 // goes (disconnected, or with its sender).
 template <class Data>

@@ -1,6 +1,7 @@
 // A page's requests that reach the desktop: printing, choosing files and the context menu. Each
 // asks the desktop seams first; the product's seams leave every request to the system's dialogs
 // (WebKit's print dialog, the shell's file chooser), modal to the view's window.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,7 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   webkit_print_operation_set_print_settings(operation, settings.get());
 
-  g_object_set_data_full(G_OBJECT(operation), "kestrin-print", new PrintJob{*path, {}, gtk::ref(operation)},
-                         gtk::delete_as<PrintJob>);
+  gtk::attach_owned(operation, "kestrin-print", std::make_unique<PrintJob>(PrintJob{*path, {}, gtk::ref(operation)}));
   g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation* self, GError* error, gpointer) {
                      print_job(self).error = error && error->message ? error->message : "printing failed";
                    }),

@@ -237,8 +237,8 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
 void watch_network(const AppHandle& app) {
   GObject* context = G_OBJECT(app.state->web_context.get());
   if (g_object_get_data(context, "kestrin-network-watch")) return;
-  auto* watch = new NetworkWatch{app.state, {}};
-  g_object_set_data_full(context, "kestrin-network-watch", watch, gtk::delete_as<NetworkWatch>);
+  auto* watch = gtk::attach_owned(context, "kestrin-network-watch", std::make_unique<NetworkWatch>());
+  watch->app = app.state;
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   watch->connection = gtk::SignalConnection(
       monitor, g_signal_connect(monitor, "network-changed", G_CALLBACK(on_network_changed), watch));
@@ -248,10 +248,9 @@ void watch_network(const AppHandle& app) {
 
 void watch_recovery(const AppHandle& app, WindowRecord& record) {
   WebKitWebView* view = record.web_view;
-  auto* rec = new ViewRecovery;
+  auto* rec = gtk::attach_owned(view, "kestrin-recovery", std::make_unique<ViewRecovery>());
   rec->app = app;
   rec->view = view;
-  g_object_set_data_full(G_OBJECT(view), "kestrin-recovery", rec, gtk::delete_as<ViewRecovery>);
   auto connect = [rec](gpointer sender, const std::string& signal, GCallback handler) {
     rec->connections.emplace_back(sender, g_signal_connect(sender, signal.c_str(), handler, rec));
   };

@@ -1,5 +1,6 @@
 // A window's web view: made with its settings and content manager, the bridge and the services'
 // page scripts added, and its parts (view_parts.hpp) connected.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -65,8 +66,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   }
   record.web_view = WEBKIT_WEB_VIEW(view);
 
-  auto* ctx = new ViewContext{app, record.label, {}};
-  g_object_set_data_full(G_OBJECT(view), context_key, ctx, gtk::delete_as<ViewContext>);
+  auto* ctx = gtk::attach_owned(view, context_key, std::make_unique<ViewContext>(ViewContext{app, record.label, {}}));
 
   add_script(manager.get(), replace_all(embedded_bridge_script(), "@BRIDGE_KEY@", state.bridge_key));
   for (const Service& service : state.builder.services) {
