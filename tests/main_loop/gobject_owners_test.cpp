@@ -125,6 +125,18 @@ TEST_F(GObjectOwners, ConnectionOutlivesItsSender) {
   connection.disconnect();
   SignalConnection moved = std::move(connection);
   EXPECT_EQ(calls, 0);
+
+  // A connection held by its own sender goes while the sender is being finalized.
+  bool gone = false;
+  {
+    auto action = new_action();
+    watch_finalize(action.get(), &gone);
+    attach_owned(action.get(), "connection",
+                 std::make_unique<SignalConnection>(action.get(), connect_counter(action.get(), &calls)));
+    activate(action.get());
+  }
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(calls, 1);
 }
 
 // Counts its deletions in a counter of the test's.
