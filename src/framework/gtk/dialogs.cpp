@@ -3,6 +3,7 @@
 // never takes focus (the quick panel) gets none, each answered at once as dismissed. WebKit's
 // own dialog is drawn inside the view and holds the web process that related views share, so a
 // page nobody can reach would freeze every page of the run.
+#include <memory>
 #include <string>
 
 #include "framework/gtk/app_state.hpp"
@@ -23,6 +24,9 @@ struct PendingDialog {
   ScriptDialogPtr script;
   GtkWidget* entry = nullptr;  // prompts only
   bool answered = false;
+  PendingDialog() = default;
+  PendingDialog(const PendingDialog&) = delete;
+  PendingDialog& operator=(const PendingDialog&) = delete;
   ~PendingDialog() {
     if (!answered) webkit_script_dialog_close(script.get());
   }
@@ -95,7 +99,9 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
       return TRUE;
     }
     GtkWidget* dialog = make_dialog(link.app, record->window, script);
-    auto* pending = new PendingDialog{ScriptDialogPtr(webkit_script_dialog_ref(script))};
+    auto owned = std::make_unique<PendingDialog>();
+    owned->script = ScriptDialogPtr(webkit_script_dialog_ref(script));
+    PendingDialog* pending = owned.get();
     if (webkit_script_dialog_get_dialog_type(script) == WEBKIT_SCRIPT_DIALOG_PROMPT) {
       pending->entry = gtk_entry_new();
       if (const char* text = webkit_script_dialog_prompt_get_default_text(script)) {
@@ -112,10 +118,9 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
       gtk_window_group_add_window(own_group.get(), record->window);  // the window keeps it
     }
     gtk_window_group_add_window(gtk_window_get_group(record->window), GTK_WINDOW(dialog));
-    // The dialog owns the pending answer: however it goes, the page gets its answer.
-    g_object_set_data_full(G_OBJECT(dialog), "kestrin-script-dialog", pending,
-                           +[](gpointer p) { delete static_cast<PendingDialog*>(p); });
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
+    // The dialog's answer handler owns the pending answer: however the dialog goes, the page
+    // gets its answer.
+    gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::move(owned));
     gtk_widget_show(dialog);
     return TRUE;
   });
@@ -124,8 +129,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
 }  // namespace
 
 void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label) {
-  g_signal_connect_data(view, "script-dialog", G_CALLBACK(on_script_dialog), new DialogLink{app, label},
-                        +[](gpointer p, GClosure*) { delete static_cast<DialogLink*>(p); }, GConnectFlags(0));
+  gtk::connect_owned(view, "script-dialog", G_CALLBACK(on_script_dialog),
+                     std::make_unique<DialogLink>(DialogLink{app, label}));
 }
 
 }  // namespace kestrin::framework

@@ -5,8 +5,6 @@
 
 namespace kestrin::framework {
 
-inline constexpr const char* own_page_scheme = "kestrin";
-
 std::string embedded_bridge_script();
 std::string embedded_link_script();
 std::string embedded_recovery_page();  // the shell's own page, a template (recovery_page.hpp)

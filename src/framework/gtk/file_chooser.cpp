@@ -4,6 +4,8 @@
 // file after it, as browsers do, modal to the view's window.
 #include "framework/gtk/file_chooser.hpp"
 
+#include <memory>
+
 namespace kestrin::framework {
 namespace {
 
@@ -11,43 +13,41 @@ struct Chooser {
   gtk::GObjectPtr<WebKitFileChooserRequest> request;
 };
 
+// The dialog's answer handler owns it (and so the reference to the request) until the dialog goes.
 void on_response(GtkDialog* dialog, int response, gpointer data) {
   auto* chooser = static_cast<Chooser*>(data);
   WebKitFileChooserRequest* request = chooser->request.get();
   std::vector<std::string> files;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    for (GSList* name = names; name; name = name->next) files.emplace_back(static_cast<char*>(name->data));
-    g_slist_free_full(names, g_free);
+    gtk::StringSListPtr names(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
+    for (GSList* name = names.get(); name; name = name->next) files.emplace_back(static_cast<char*>(name->data));
   }
   answer_file_chooser_request(request, files, webkit_file_chooser_request_get_select_multiple(request));
-  delete chooser;  // the reference to the request
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-// The filter made from the input's accept attribute, serialised (a new reference), or null.
-GVariant* accepted_filter(WebKitFileChooserRequest* request) {
+// The filter made from the input's accept attribute, serialised, or null.
+gtk::VariantPtr accepted_filter(WebKitFileChooserRequest* request) {
   GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request);
   if (!filter) return nullptr;
   // Serialising a filter needs a name, and the chooser shows it; WebKit's has none.
   if (!gtk_file_filter_get_name(filter)) gtk_file_filter_set_name(filter, "Accepted files");
-  return g_variant_ref_sink(gtk_file_filter_to_gvariant(filter));
+  return gtk::VariantPtr(g_variant_ref_sink(gtk_file_filter_to_gvariant(filter)));
 }
 
 }  // namespace
 
 std::vector<std::string> accepted_filter_entries(WebKitFileChooserRequest* request) {
   std::vector<std::string> out;
-  GVariant* variant = accepted_filter(request);
+  gtk::VariantPtr variant = accepted_filter(request);
   if (!variant) return out;
-  GVariantIter* rules = nullptr;
+  GVariantIter* rules_out = nullptr;
   const char* name = nullptr;
-  g_variant_get(variant, "(&sa(us))", &name, &rules);
+  g_variant_get(variant.get(), "(&sa(us))", &name, &rules_out);
+  gtk::VariantIterPtr rules(rules_out);
   guint32 kind = 0;
   const char* rule = nullptr;
-  while (g_variant_iter_next(rules, "(u&s)", &kind, &rule)) out.emplace_back(rule);
-  g_variant_iter_free(rules);
-  g_variant_unref(variant);
+  while (g_variant_iter_next(rules.get(), "(u&s)", &kind, &rule)) out.emplace_back(rule);
   return out;
 }
 
@@ -77,9 +77,8 @@ void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   GtkFileChooser* files = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(files, multiple);
-  if (GVariant* variant = accepted_filter(request)) {
-    gtk_file_chooser_add_filter(files, gtk_file_filter_new_from_gvariant(variant));
-    g_variant_unref(variant);
+  if (gtk::VariantPtr variant = accepted_filter(request)) {
+    gtk_file_chooser_add_filter(files, gtk_file_filter_new_from_gvariant(variant.get()));
     GtkFileFilter* any = gtk_file_filter_new();
     gtk_file_filter_set_name(any, "All files");
     gtk_file_filter_add_pattern(any, "*");
@@ -88,7 +87,7 @@ void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   if (const gchar* const* selected = webkit_file_chooser_request_get_selected_files(request)) {
     if (selected[0]) gtk_file_chooser_select_filename(files, selected[0]);
   }
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new Chooser{gtk::ref(request)});
+  gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::make_unique<Chooser>(Chooser{gtk::ref(request)}));
   gtk_widget_show(dialog);
 }
 

@@ -1,5 +1,7 @@
 // Owning wrappers for GLib/GObject handles: adopt() a reference you were given, ref() one you
-// borrow. Nothing here is used outside src/framework/gtk.
+// borrow; Handle<T, release> for plain C resources; SignalConnection for a handler owned by an
+// object; connect_owned() for a handler that owns its data. Nothing here is used outside
+// src/framework/gtk. Threads: the thread that owns the objects (the main thread for GTK's).
 #pragma once
 
 #include <glib-object.h>
@@ -63,6 +65,84 @@ using Handle = std::unique_ptr<T, Deleter<T, release>>;
 
 inline void free_chars(char* p) { g_free(p); }
 using CharsPtr = Handle<char, free_chars>;
+
+// A list whose items someone else owns ("transfer container").
+using ListPtr = Handle<GList, g_list_free>;
+// A list of strings that are freed with it ("transfer full").
+inline void free_string_list(GSList* p) { g_slist_free_full(p, g_free); }
+using StringSListPtr = Handle<GSList, free_string_list>;
+using BytesPtr = Handle<GBytes, g_bytes_unref>;
+using VariantPtr = Handle<GVariant, g_variant_unref>;
+using VariantIterPtr = Handle<GVariantIter, g_variant_iter_free>;
+
+// A GDestroyNotify that deletes a T made with new.
+template <class T>
+void delete_as(gpointer p) {
+  delete static_cast<T*>(p);
+}
+
+// Attaches `data` to `object` under `key`, deleted with the object (or when the key is set
+// again); answers the data for the caller's set-up.
+template <class T>
+T* attach_owned(gpointer object, const char* key, std::unique_ptr<T> data) {
+  T* raw = data.get();
+  g_object_set_data_full(static_cast<GObject*>(object), key, data.release(), delete_as<T>);
+  return raw;
+}
+
+// Connects `handler` with `data` that the handler owns: the data is deleted when the handler
+// goes (disconnected, or with its sender).
+template <class Data>
+gulong connect_owned(gpointer sender, const char* signal, GCallback handler, std::unique_ptr<Data> data,
+                     GConnectFlags flags = GConnectFlags(0)) {
+  return g_signal_connect_data(sender, signal, handler, data.release(),
+                               +[](gpointer p, GClosure*) { delete static_cast<Data*>(p); }, flags);
+}
+
+// A signal handler owned by an object: disconnected when the connection goes, unless the sender
+// went first (it holds the sender weakly).
+class SignalConnection {
+ public:
+  SignalConnection() { g_weak_ref_init(&sender_, nullptr); }
+  SignalConnection(gpointer sender, gulong id) : id_(id) { g_weak_ref_init(&sender_, sender); }
+  SignalConnection(const SignalConnection&) = delete;
+  SignalConnection& operator=(const SignalConnection&) = delete;
+  SignalConnection(SignalConnection&& other) noexcept : SignalConnection() { take(other); }
+  SignalConnection& operator=(SignalConnection&& other) noexcept {
+    if (this != &other) {
+      disconnect();
+      take(other);
+    }
+    return *this;
+  }
+  ~SignalConnection() {
+    disconnect();
+    g_weak_ref_clear(&sender_);
+  }
+
+  void disconnect() {
+    if (id_ == 0) return;
+    if (gpointer sender = g_weak_ref_get(&sender_)) {
+      if (g_signal_handler_is_connected(sender, id_)) g_signal_handler_disconnect(sender, id_);
+      g_object_unref(sender);
+    }
+    id_ = 0;
+    g_weak_ref_set(&sender_, nullptr);
+  }
+  explicit operator bool() const { return id_ != 0; }
+
+ private:
+  void take(SignalConnection& other) {
+    gpointer sender = g_weak_ref_get(&other.sender_);
+    g_weak_ref_set(&sender_, sender);
+    if (sender) g_object_unref(sender);
+    id_ = std::exchange(other.id_, 0);
+    g_weak_ref_set(&other.sender_, nullptr);
+  }
+
+  GWeakRef sender_;
+  gulong id_ = 0;
+};
 
 // GError out-parameter that frees on scope exit.
 class ErrorSlot {

@@ -2,7 +2,10 @@
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/c_entry.hpp"
 #include "framework/gtk/desktop.hpp"
+#include "framework/gtk/handles.hpp"
 #include "framework/gtk/recovery.hpp"
+
+#include <memory>
 
 namespace kestrin::framework {
 namespace {
@@ -13,16 +16,23 @@ struct MenuContext {
 };
 
 using Action = void (*)(MenuContext&);
+using MenuContextPtr = std::shared_ptr<MenuContext>;
 
-GtkWidget* add_item(GtkWidget* menu, const char* text, Action action, MenuContext* ctx,
+// What an item's handler holds: its action and the menu's context, which the last item to go
+// deletes.
+struct ItemLink {
+  Action action;
+  MenuContextPtr ctx;
+};
+
+GtkWidget* add_item(GtkWidget* menu, const char* text, Action action, const MenuContextPtr& ctx,
                     GtkAccelGroup* accel = nullptr, guint key = 0, GdkModifierType mods = GdkModifierType(0)) {
   GtkWidget* item = gtk_menu_item_new_with_mnemonic(text);
-  g_object_set_data(G_OBJECT(item), "kestrin-action", reinterpret_cast<gpointer>(action));
-  g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
-                     auto act = reinterpret_cast<Action>(g_object_get_data(G_OBJECT(self), "kestrin-action"));
-                     gtk::guarded("a menu item", [&] { act(*static_cast<MenuContext*>(data)); });
-                   }),
-                   ctx);
+  gtk::connect_owned(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                       auto& link = *static_cast<ItemLink*>(data);
+                       gtk::guarded("a menu item", [&] { link.action(*link.ctx); });
+                     }),
+                     std::make_unique<ItemLink>(ItemLink{action, ctx}));
   if (accel && key) gtk_widget_add_accelerator(item, "activate", accel, key, mods, GTK_ACCEL_VISIBLE);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   return item;
@@ -51,9 +61,8 @@ void about(MenuContext& ctx) {
   gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), context.version.c_str());
   if (!context.package.description.empty())
     gtk_about_dialog_set_comments(GTK_ABOUT_DIALOG(dialog), context.package.description.c_str());
-  if (GList* icons = gtk_window_get_icon_list(ctx.record->window)) {
+  if (gtk::ListPtr icons{gtk_window_get_icon_list(ctx.record->window)}) {
     gtk_about_dialog_set_logo(GTK_ABOUT_DIALOG(dialog), GDK_PIXBUF(icons->data));
-    g_list_free(icons);
   }
   gtk_window_set_transient_for(GTK_WINDOW(dialog), ctx.record->window);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -65,9 +74,11 @@ void about(MenuContext& ctx) {
 void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   // Only the main window carries the menu bar; on macOS it is the system's.
   if (record.label != "main") return;
-  auto* ctx = new MenuContext{app, &record};  // lives as long as the window: for the run
-  GtkAccelGroup* accel = gtk_accel_group_new();
-  gtk_window_add_accel_group(record.window, accel);
+  // The items share it: it goes with the menu bar, which goes with the window.
+  auto ctx = std::make_shared<MenuContext>(MenuContext{app, &record});
+  auto accel_owner = gtk::adopt(gtk_accel_group_new());
+  GtkAccelGroup* accel = accel_owner.get();
+  gtk_window_add_accel_group(record.window, accel);  // the window keeps it
   GtkWidget* bar = gtk_menu_bar_new();
 
   GtkWidget* app_menu = add_menu(bar, framework::context(app).product_name.c_str());
@@ -109,7 +120,7 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   GtkWidget* actual_size = add_item(view, "_Actual Size",
                                     [](MenuContext& c) { zoom_view(c.record->web_view, ZoomChange::actual_size); },
                                     ctx, accel, GDK_KEY_0, GDK_CONTROL_MASK);
-  for (auto [item, key] : {std::pair{zoom_in, GDK_KEY_plus}, {zoom_in, GDK_KEY_KP_Add}, {zoom_out, GDK_KEY_KP_Subtract},
+  for (auto [item, key] : {std::pair<GtkWidget*, guint>{zoom_in, GDK_KEY_plus}, {zoom_in, GDK_KEY_KP_Add}, {zoom_out, GDK_KEY_KP_Subtract},
                            {actual_size, GDK_KEY_KP_0}}) {
     gtk_widget_add_accelerator(item, "activate", accel, key, GDK_CONTROL_MASK, GtkAccelFlags(0));
   }
@@ -125,18 +136,16 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   add_item(window, "_Close Window", close_window, ctx);
 
   add_menu(bar, "_Help");
-  g_object_unref(accel);
   record.menu_bar = bar;
 }
 
 void request_close(GtkWindow* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   if (!gdk_window) return;
-  GdkEvent* event = gdk_event_new(GDK_DELETE);
-  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
+  gtk::EventPtr event(gdk_event_new(GDK_DELETE));
+  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));  // the event's own, freed with it
   event->any.send_event = TRUE;
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+  gtk_main_do_event(event.get());
 }
 
 }  // namespace kestrin::framework

@@ -1,6 +1,7 @@
 // A page's requests that reach the desktop: printing, choosing files and the context menu. Each
 // asks the desktop seams first; the product's seams leave every request to the system's dialogs
 // (WebKit's print dialog, the shell's file chooser), modal to the view's window.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,13 @@ namespace {
 struct PrintJob {
   std::string path;
   std::string error;
+  // The operation lives until it has finished, whatever the view does with its own reference.
+  gtk::GObjectPtr<WebKitPrintOperation> running;
 };
+
+PrintJob& print_job(WebKitPrintOperation* operation) {
+  return *static_cast<PrintJob*>(g_object_get_data(G_OBJECT(operation), "kestrin-print"));
+}
 
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
   std::optional<std::string> path = print_to_file();
@@ -31,19 +38,16 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   webkit_print_operation_set_print_settings(operation, settings.get());
 
-  // The operation lives until it has finished, whatever the view does with its own reference.
-  g_object_ref(operation);
-  g_object_set_data_full(G_OBJECT(operation), "kestrin-print", new PrintJob{*path, {}},
-                         +[](gpointer p) { delete static_cast<PrintJob*>(p); });
+  gtk::attach_owned(operation, "kestrin-print", std::make_unique<PrintJob>(PrintJob{*path, {}, gtk::ref(operation)}));
   g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation* self, GError* error, gpointer) {
-                     auto* job = static_cast<PrintJob*>(g_object_get_data(G_OBJECT(self), "kestrin-print"));
-                     job->error = error && error->message ? error->message : "printing failed";
+                     print_job(self).error = error && error->message ? error->message : "printing failed";
                    }),
                    nullptr);
   g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* self, gpointer) {
-                     auto* job = static_cast<PrintJob*>(g_object_get_data(G_OBJECT(self), "kestrin-print"));
-                     print_to_file_done(job->path, job->error);
-                     g_object_unref(self);
+                     PrintJob& job = print_job(self);
+                     print_to_file_done(job.path, job.error);
+                     // Last: the operation (and the job with it) may go once the signal is over.
+                     auto done = std::move(job.running);
                    }),
                    nullptr);
   webkit_print_operation_print(operation);
@@ -62,12 +66,13 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   return TRUE;
 }
 
+void unref_enum_class(GEnumClass* type) { g_type_class_unref(type); }
+using EnumClassPtr = gtk::Handle<GEnumClass, unref_enum_class>;
+
 std::string action_name(WebKitContextMenuAction action) {
-  auto* type = static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION));
-  GEnumValue* value = g_enum_get_value(type, action);
-  std::string name = value ? value->value_nick : std::to_string(int(action));
-  g_type_class_unref(type);
-  return name;
+  EnumClassPtr type(static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION)));
+  GEnumValue* value = g_enum_get_value(type.get(), action);
+  return value ? value->value_nick : std::to_string(int(action));
 }
 
 // The menu is WebKit's own, spelling guesses, "Ignore Spelling" and "Learn Spelling" included:
@@ -97,13 +102,14 @@ void connect_desktop_behaviour(WebKitWebView* view) {
     g_object_set_data(G_OBJECT(context), "kestrin-spelling", GINT_TO_POINTER(1));
     // Loading the dictionaries holds the main thread for a while: it runs once the loop has
     // nothing more urgent, while the first page's web process starts, not before the load.
+    using ContextRef = gtk::GObjectPtr<WebKitWebContext>;
     g_idle_add_full(
         G_PRIORITY_LOW,
         +[](gpointer data) -> gboolean {
-          enable_spell_checking(WEBKIT_WEB_CONTEXT(data));
+          enable_spell_checking(static_cast<ContextRef*>(data)->get());
           return G_SOURCE_REMOVE;
         },
-        g_object_ref(context), g_object_unref);
+        new ContextRef(gtk::ref(context)), gtk::delete_as<ContextRef>);
   }
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), nullptr);

@@ -5,9 +5,12 @@
 #include "framework/gtk/recovery.hpp"
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/gtk/embedded.hpp"
+#include "framework/gtk/gobject.hpp"
 #include "framework/recovery_page.hpp"
 #include "framework/recovery_schedule.hpp"
 
@@ -26,6 +29,8 @@ struct ViewRecovery {
   bool shell_page = false;           // the shell's page is what the view shows
   bool waiting_for_user = false;     // reloading stopped after repeated crashes
   guint timer = 0;
+  // Last, so they go first: no handler runs on a record being torn down.
+  std::vector<gtk::SignalConnection> connections;
 
   ViewRecovery() = default;
   ViewRecovery(const ViewRecovery&) = delete;
@@ -210,10 +215,17 @@ void on_retry_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpoint
   user_retry(*rec);
 }
 
+// The run's watch of the network, held by its web context.
+struct NetworkWatch {
+  std::weak_ptr<AppState> app;  // the application owns the context, not the other way round
+  gtk::SignalConnection connection;
+};
+
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
   if (!available) return;
-  auto* app = static_cast<AppHandle*>(data);
-  for (auto& [label, record] : app->state->windows) {
+  std::shared_ptr<AppState> state = static_cast<NetworkWatch*>(data)->app.lock();
+  if (!state) return;
+  for (auto& [label, record] : state->windows) {
     if (!record->web_view) continue;
     ViewRecovery* rec = recovery_of(record->web_view);
     if (!rec || !rec->shell_page || rec->waiting_for_user) continue;
@@ -225,28 +237,31 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
 void watch_network(const AppHandle& app) {
   GObject* context = G_OBJECT(app.state->web_context.get());
   if (g_object_get_data(context, "kestrin-network-watch")) return;
-  g_object_set_data(context, "kestrin-network-watch", GINT_TO_POINTER(1));
-  auto* holder = new AppHandle(app);  // lives for the run, like the application
-  g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(on_network_changed), holder);
+  auto* watch = gtk::attach_owned(context, "kestrin-network-watch", std::make_unique<NetworkWatch>());
+  watch->app = app.state;
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  watch->connection = gtk::SignalConnection(
+      monitor, g_signal_connect(monitor, "network-changed", G_CALLBACK(on_network_changed), watch));
 }
 
 }  // namespace
 
 void watch_recovery(const AppHandle& app, WindowRecord& record) {
   WebKitWebView* view = record.web_view;
-  auto* rec = new ViewRecovery;
+  auto* rec = gtk::attach_owned(view, "kestrin-recovery", std::make_unique<ViewRecovery>());
   rec->app = app;
   rec->view = view;
-  g_object_set_data_full(G_OBJECT(view), "kestrin-recovery", rec,
-                         +[](gpointer p) { delete static_cast<ViewRecovery*>(p); });
-  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), rec);
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), rec);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), rec);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), rec);
+  auto connect = [rec](gpointer sender, const std::string& signal, GCallback handler) {
+    rec->connections.emplace_back(sender, g_signal_connect(sender, signal.c_str(), handler, rec));
+  };
+  connect(view, "load-failed", G_CALLBACK(on_load_failed));
+  connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors));
+  connect(view, "load-changed", G_CALLBACK(on_load_changed));
+  connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated));
+  // The content manager may outlive the view: the connection goes with the record.
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler(manager, retry_handler);
-  g_signal_connect(manager, (std::string("script-message-received::") + retry_handler).c_str(),
-                   G_CALLBACK(on_retry_message), rec);
+  connect(manager, std::string("script-message-received::") + retry_handler, G_CALLBACK(on_retry_message));
   watch_network(app);
 }
 
