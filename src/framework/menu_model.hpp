@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/gtk/groups/image_resources.hpp"
+#include "framework/image_resources.hpp"
 #include "base/result.hpp"
 
 namespace kestrin::framework {

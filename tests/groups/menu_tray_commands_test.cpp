@@ -398,5 +398,48 @@ TEST(TrayCommands, BadArgumentsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(t.tray("new", json::object()).ok());
 }
 
+TEST(TrayCommands, TheGroupRunsEveryCommandForTheCallingViewAfterItsHook) {
+  Tables t;
+  std::vector<std::string> hooked;
+  Service group = tray_service({t.trays, t.menus, t.resources}, [&](const AppHandle&) { hooked.push_back("hook"); });
+  EXPECT_EQ(group.name, "tray");
+  const std::vector<std::string> names{"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+                                       "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
+                                       "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"};
+  std::vector<std::string> listed;
+  for (const auto& [name, fn] : group.commands) listed.push_back(name);
+  EXPECT_EQ(listed, names);
+
+  CommandCall call;
+  call.webview_label = "quick";
+  call.args = {{"id", "status"}};
+  auto made = group.commands.at("new")(call);
+  ASSERT_TRUE(made.ok()) << made.error();
+  EXPECT_EQ(find_tray(t.trays, (*made)["rid"])->owner, "quick");
+  // Each command is its own: a malformed call gets that command's own complaint.
+  for (const std::string& name : names) {
+    call.args = json::array();
+    EXPECT_EQ(error_of(group.commands.at(name)(call)), "invalid args: expected an object") << name;
+  }
+  EXPECT_EQ(hooked.size(), 1 + names.size());
+  call.args = {{"rid", (*made)["rid"]}, {"title", "T"}};
+  ASSERT_TRUE(group.commands.at("set_title")(call).ok());
+  EXPECT_EQ(find_tray(t.trays, (*made)["rid"])->title, "T");
+}
+
+TEST(TrayCommands, ClickAndScrollEventsCarryTheIconAndWhatHappened) {
+  TrayIcon icon;
+  icon.rid = 7;
+  icon.id = "status";
+  const std::pair<TrayButton, const char*> buttons[] = {
+      {TrayButton::left, "Left"}, {TrayButton::middle, "Middle"}, {TrayButton::right, "Right"}};
+  for (const auto& [button, name] : buttons)
+    EXPECT_EQ(tray_click_event(icon, button, -3, 1080),
+              (json{{"id", "status"}, {"rid", 7}, {"type", "Click"}, {"button", name}, {"x", -3}, {"y", 1080}}));
+  EXPECT_EQ(tray_scroll_event(icon, -120, false),
+            (json{{"id", "status"}, {"rid", 7}, {"type", "Scroll"}, {"delta", -120}, {"orientation", "Vertical"}}));
+  EXPECT_EQ(tray_scroll_event(icon, 1, true)["orientation"], "Horizontal");
+}
+
 }  // namespace
 }  // namespace kestrin::framework

@@ -1,15 +1,12 @@
-// Owners of the plain C handles the command groups' GTK side holds (events, byte buffers, bus
-// values and interface descriptions), beside the generic ones in gtk/gobject.hpp. Main thread.
+// Owners of the plain C handles the command groups' GTK side holds (byte buffers, bus values
+// and interface descriptions), beside the generic ones in gtk/gobject.hpp. Main thread.
 #pragma once
 
-#include <gtk/gtk.h>
+#include <gio/gio.h>
 
 #include "framework/gtk/gobject.hpp"
 
 namespace kestrin::framework::gtk {
-
-inline void free_event(GdkEvent* event) { gdk_event_free(event); }
-using EventPtr = Handle<GdkEvent, free_event>;
 
 inline void unref_bytes(GBytes* bytes) { g_bytes_unref(bytes); }
 using BytesPtr = Handle<GBytes, unref_bytes>;
