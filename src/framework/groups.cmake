@@ -11,4 +11,6 @@ set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commands/window_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/webview_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/image_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/app_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/path_commands.cpp
 )
