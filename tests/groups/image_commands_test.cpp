@@ -256,9 +256,11 @@ TEST(ImageService, TablesWorkOnTheirOwnResourcesAndPassDataToTheDecoders) {
                 if (bytes.empty()) return fail("cannot decode image: no data");
                 return Image{1, 1, {bytes[0], 0, 0, 255}};
               },
-              [&](const std::string& path) -> Result<Image> {
+              [&](const std::string& path) -> Result<std::vector<std::uint8_t>> {
                 read.push_back(path);
-                return fail("cannot read " + path);
+                // The first read fails, as an unreadable file's would; later ones give one byte.
+                if (read.size() == 1) return fail("Failed to open file " + path);
+                return std::vector<std::uint8_t>{9};
               }});
   Service resources = resources_service(table);
   auto run = [](const Service& group, const std::string& command, json args) {
@@ -275,20 +277,35 @@ TEST(ImageService, TablesWorkOnTheirOwnResourcesAndPassDataToTheDecoders) {
   EXPECT_EQ(*run(images, "rgba", {{"rid", 1}}), (json{0, 0, 0, 255}));
   // The decoder's own error reaches the page as it is, and nothing is stored.
   EXPECT_EQ(run(images, "from_bytes", {{"bytes", json::array()}}).error(), "cannot decode image: no data");
-  EXPECT_EQ(run(images, "from_path", {{"path", "/tmp/x.png"}}).error(), "cannot read /tmp/x.png");
-  EXPECT_EQ(read, std::vector<std::string>{"/tmp/x.png"});
-  // A refused argument never reaches the decoder.
+  // Only regular files are read; what the reader says about one reaches the page as it is.
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(run(images, "from_path", {{"path", folder}}).error(), "not a regular file: " + folder);
+  EXPECT_EQ(run(images, "from_path", {{"path", "/dev/null"}}).error(), "not a regular file: /dev/null");
+  EXPECT_TRUE(run(images, "from_path", {{"path", folder + "/kestrin-none/x.png"}})
+                  .error()
+                  .starts_with("cannot read " + folder + "/kestrin-none/x.png: "));
+  EXPECT_TRUE(read.empty());
+  const std::string file = std::filesystem::canonical("/proc/self/exe").string();
+  EXPECT_EQ(run(images, "from_path", {{"path", file}}).error(), "Failed to open file " + file);
+  EXPECT_EQ(read, std::vector<std::string>{file});
+  EXPECT_EQ(decoded.size(), 2u);
+  // What was read is what gets decoded.
+  auto from_file = run(images, "from_path", {{"path", file}});
+  ASSERT_TRUE(from_file.ok()) << from_file.error();
+  EXPECT_EQ(decoded.back(), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(*run(images, "rgba", {{"rid", *from_file}}), (json{9, 0, 0, 255}));
+  // A refused argument never reaches the reader or the decoder.
   EXPECT_FALSE(run(images, "from_bytes", {{"bytes", {1, 300}}}).ok());
   EXPECT_FALSE(run(images, "from_path", {{"path", nullptr}}).ok());
-  EXPECT_EQ(decoded.size(), 2u);
-  EXPECT_EQ(read.size(), 1u);
+  EXPECT_EQ(decoded.size(), 3u);
+  EXPECT_EQ(read.size(), 2u);
 
   // An empty image is an image; the next id follows the last one given out.
   auto empty = run(images, "new", {{"rgba", json::array()}, {"width", 0}, {"height", 0}});
   ASSERT_TRUE(empty.ok()) << empty.error();
-  EXPECT_EQ(*empty, json(2));
-  EXPECT_EQ(*run(images, "size", {{"rid", 2}}), (json{{"width", 0}, {"height", 0}}));
-  EXPECT_EQ(table.images.size(), 2u);
+  EXPECT_EQ(*empty, json(3));
+  EXPECT_EQ(*run(images, "size", {{"rid", 3}}), (json{{"width", 0}, {"height", 0}}));
+  EXPECT_EQ(table.images.size(), 3u);
 
   // The arguments are checked in the order the page's error names them.
   EXPECT_EQ(run(images, "new", {{"width", "x"}}).error(), "invalid args: rgba must be an array of bytes");

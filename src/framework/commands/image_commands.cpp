@@ -1,5 +1,9 @@
 #include "framework/commands/image_commands.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "framework/commands/args.hpp"
@@ -24,6 +28,13 @@ Result<NewImageRequest> read_new_image(const nlohmann::json& args) {
   return NewImageRequest{std::move(rgba).value(), *width, *height};
 }
 
+Result<void> check_regular_file(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return fail("cannot read " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file: " + path);
+  return success();
+}
+
 Result<const Image*> read_image(const ResourceTable& resources, const nlohmann::json& args) {
   auto rid = natural_arg(args, "rid");
   if (!rid) return fail(rid.error());
@@ -46,10 +57,14 @@ Service image_service(ResourceTable& resources, ImageOperations operations) {
     if (!bytes) return fail(bytes.error());
     return stored(*table, decode(*bytes));
   };
-  group.commands["from_path"] = [table, read_file = operations.read_file](CommandCall& call) -> CommandResult {
+  group.commands["from_path"] = [table, operations](CommandCall& call) -> CommandResult {
     auto path = text_arg(call.args, "path");
     if (!path) return fail(path.error());
-    return stored(*table, read_file(*path));
+    auto regular = check_regular_file(*path);
+    if (!regular) return fail(regular.error());
+    auto bytes = operations.read_file(*path);
+    if (!bytes) return fail(bytes.error());
+    return stored(*table, operations.decode(*bytes));
   };
   group.commands["rgba"] = [table](CommandCall& call) -> CommandResult {
     auto image = read_image(*table, call.args);

@@ -6,13 +6,15 @@
 //   size {rid}                          → {width, height}
 //   resources close {rid}               → null
 // The command tables, argument checks and answers are here, on an explicit resource table; the
-// platform decodes image data and files. No platform type. Main thread (the table has no lock).
+// platform reads files and decodes image data. No platform type (from_path's file check is
+// POSIX's). Main thread (the table has no lock).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/image_resources.hpp"
@@ -21,7 +23,7 @@ namespace kestrin::framework::commands {
 
 struct ImageOperations {
   std::function<Result<Image>(std::span<const std::uint8_t> bytes)> decode;  // PNG or JPEG data
-  std::function<Result<Image>(const std::string& path)> read_file;           // a PNG or JPEG file
+  std::function<Result<std::vector<std::uint8_t>>(const std::string& path)> read_file;  // all of a regular file
 };
 
 Service image_service(ResourceTable& resources, ImageOperations operations);
@@ -33,6 +35,10 @@ struct NewImageRequest {
   std::uint64_t width = 0, height = 0;
 };
 Result<NewImageRequest> read_new_image(const nlohmann::json& args);
+
+// from_path reads regular files only: devices and pipes could block the main thread or never
+// end. The error names the path: "cannot read <path>: <reason>", "not a regular file: <path>".
+Result<void> check_regular_file(const std::string& path);
 
 // {rid} naming an image the table holds.
 Result<const Image*> read_image(const ResourceTable& resources, const nlohmann::json& args);

@@ -1,12 +1,9 @@
 #include "framework/gtk/groups/image_files.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 
 #include "framework/gtk/groups/owners.hpp"
 
@@ -65,18 +62,15 @@ Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
   return rgba_of(pixbuf);
 }
 
-Result<Image> read_image_file(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail("cannot read " + path + ": " + std::strerror(errno));
-  // Devices and pipes could block the main thread or never end.
-  if (!S_ISREG(info.st_mode)) return fail("not a regular file: " + path);
+Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
   gtk::ErrorSlot error;
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), &contents, &length, error.out()))
     return fail(error.message());
   gtk::CharsPtr owned(contents);
-  return decode_image({reinterpret_cast<const std::uint8_t*>(owned.get()), length});
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(owned.get());
+  return std::vector<std::uint8_t>(bytes, bytes + length);
 }
 
 gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "framework/gtk/gobject.hpp"
 #include "framework/image_resources.hpp"
@@ -17,8 +18,8 @@ namespace kestrin::framework {
 // PNG or JPEG data, told by its signature; other formats are refused rather than handed to
 // whichever loader the system happens to have.
 Result<Image> decode_image(std::span<const std::uint8_t> bytes);
-// A regular file holding a PNG or JPEG image.
-Result<Image> read_image_file(const std::string& path);
+// All of the file's bytes (the image group checks that it is a regular file first).
+Result<std::vector<std::uint8_t>> read_file(const std::string& path);
 
 // The image as a pixbuf sharing nothing with it; null for an empty image.
 gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image);

@@ -8,7 +8,7 @@
 namespace kestrin::framework {
 
 Service image_group() {
-  return commands::image_service(resource_table(), {decode_image, read_image_file});
+  return commands::image_service(resource_table(), {decode_image, read_file});
 }
 
 Service resources_group() { return commands::resources_service(resource_table()); }
