@@ -1,6 +1,6 @@
-// PNG and JPEG images decoded with gdk-pixbuf into the RGBA images that pages hold as resources,
-// and resources drawn back into pixbufs for menus and tray icons. Needs gdk-pixbuf only, no
-// display. Main thread.
+// Image files read with GLib and PNG and JPEG data decoded with gdk-pixbuf into the RGBA images
+// that pages hold as resources, and resources drawn back into pixbufs for menus and tray icons.
+// Needs gdk-pixbuf only, no display. Main thread.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -31,11 +31,7 @@ class GtkWebViewQueries final : public commands::WebViewQueries {
 
 Service webview_group() {
   commands::WebViewOperations operations;
-  operations.labels = [](const AppHandle& app) {
-    std::vector<std::string> labels;
-    for (const auto& [label, record] : app.state->windows) labels.push_back(label);
-    return labels;
-  };
+  operations.labels = window_labels;
   operations.find = [](const AppHandle& app,
                        const std::string& label) -> std::unique_ptr<commands::WebViewQueries> {
     WindowRecord* record = find_record(*app.state, label);

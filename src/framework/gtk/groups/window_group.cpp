@@ -167,11 +167,7 @@ class GtkWindowQueries final : public commands::WindowQueries {
 
 Service window_group() {
   commands::WindowOperations operations;
-  operations.labels = [](const AppHandle& app) {
-    std::vector<std::string> labels;
-    for (const auto& [label, record] : app.state->windows) labels.push_back(label);
-    return labels;
-  };
+  operations.labels = window_labels;
   operations.find = [](const AppHandle& app,
                        const std::string& label) -> std::unique_ptr<commands::WindowQueries> {
     WindowRecord* record = find_record(*app.state, label);
