@@ -4,9 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "framework/commands/args.hpp"
+
 namespace kestrin::framework {
 namespace {
 
+using commands::bool_arg;
+using commands::is_natural;
+using commands::natural_arg;
 using nlohmann::json;
 
 struct KindName {
@@ -63,22 +68,6 @@ Result<std::string> string_arg(const json& args, const char* name) {
   std::string value = args[name].get<std::string>();
   if (has_nul(value)) return fail(std::string("invalid args: ") + name + " must not contain NUL");
   return value;
-}
-
-Result<bool> bool_arg(const json& args, const char* name) {
-  if (!args.contains(name) || !args[name].is_boolean())
-    return fail(std::string("invalid args: ") + name + " must be a boolean");
-  return args[name].get<bool>();
-}
-
-bool is_natural(const json& value) {
-  return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-}
-
-Result<std::uint64_t> natural_arg(const json& args, const char* name) {
-  if (!args.is_object() || !args.contains(name) || !is_natural(args[name]))
-    return fail(std::string("invalid args: ") + name + " must be a non-negative integer");
-  return args[name].get<std::uint64_t>();
 }
 
 std::string unknown(std::uint64_t rid) { return "unknown menu resource id " + std::to_string(rid); }
@@ -159,11 +148,11 @@ Result<MenuKind> kind_of(const json& d) {
   return MenuKind::item;
 }
 
-class Builder {
+class TreeBuilder {
  public:
-  Builder(MenuTables tables, const std::string& owner) : t_(tables), owner_(owner) {}
+  TreeBuilder(MenuTables tables, const std::string& owner) : t_(tables), owner_(owner) {}
   // Undoes everything made so far unless kept.
-  ~Builder() {
+  ~TreeBuilder() {
     if (kept_) return;
     for (std::uint64_t rid : made_) t_.menus.nodes.erase(rid);
     for (std::uint64_t rid : adopted_)
@@ -294,7 +283,7 @@ Result<json> add_items(MenuTables t, const json& args, const std::string& owner,
   if (position && *position > present)
     return fail("position " + std::to_string(*position) + " is past the end of the menu (" + std::to_string(present) +
                 " items)");
-  Builder builder(t, owner);
+  TreeBuilder builder(t, owner);
   // A single description or rid is taken as a list of one.
   json list = args["items"].is_array() ? args["items"] : json::array({args["items"]});
   auto made = builder.make_list(list, depth_of(t.menus, rid) + 1, present, rid);
@@ -530,7 +519,7 @@ std::uint64_t create_default_menu(MenuTables t, const std::string& owner, const 
                        predefined("CloseWindow")}}},
            {{"text", "Help"}, {"items", json::array()}},
        })}};
-  Builder builder(t, owner);
+  TreeBuilder builder(t, owner);
   auto made = builder.make(description, 0, true);
   builder.keep();
   return made ? *made : 0;
@@ -541,7 +530,7 @@ Result<json> menu_command(MenuTables t, std::string_view command, const json& ar
   if (command == "new") {
     json description = args;
     if (!description.contains("kind")) description["kind"] = "Menu";
-    Builder builder(t, owner);
+    TreeBuilder builder(t, owner);
     auto made = builder.make(description, 0, true);
     if (!made) return fail(made.error());
     builder.keep();
@@ -634,6 +623,66 @@ std::optional<Activation> activate(MenuTable& menus, std::uint64_t rid) {
     notify(menus, rid);
   }
   return Activation{node.owner, std::move(payload), std::nullopt};
+}
+
+Service menu_service(MenuTables tables, MenuOperations operations) {
+  Service group;
+  group.name = "menu";
+  auto command = [&](const char* name, std::function<CommandResult(CommandCall&)> run) {
+    group.commands[name] = [before_each = operations.before_each, run = std::move(run)](CommandCall& call) {
+      if (before_each) before_each(call.app);
+      return run(call);
+    };
+  };
+  for (const char* name : {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "text",
+                           "set_text", "is_enabled", "set_enabled", "is_checked", "set_checked", "set_accelerator",
+                           "set_icon"})
+    command(name, [tables, name = std::string(name)](CommandCall& call) {
+      return menu_command(tables, name, call.args, call.webview_label);
+    });
+  command("create_default", [tables, product_name = operations.product_name](CommandCall& call) -> CommandResult {
+    std::uint64_t rid =
+        create_default_menu(tables, call.webview_label, product_name ? product_name(call.app) : std::string());
+    return json{{"rid", rid}, {"id", find_node(tables.menus, rid)->id}};
+  });
+  command("popup", [tables, popup = operations.popup](CommandCall& call) -> CommandResult {
+    auto request = popup_request(tables.menus, call.args);
+    if (!request) return fail(request.error());
+    if (popup) {
+      auto shown = popup(call.app, request->rid, request->window.value_or(call.window_label), request->at);
+      if (!shown) return fail(shown.error());
+    }
+    return json(nullptr);
+  });
+  command("set_as_app_menu", [tables, set = operations.set_app_menu](CommandCall& call) -> CommandResult {
+    auto request = menu_bar_request(tables.menus, call.args);
+    if (!request) return fail(request.error());
+    if (set) {
+      auto done = set(call.app, request->rid);
+      if (!done) return fail(done.error());
+    }
+    return json(nullptr);
+  });
+  command("set_as_window_menu", [tables, set = operations.set_window_menu](CommandCall& call) -> CommandResult {
+    auto request = menu_bar_request(tables.menus, call.args);
+    if (!request) return fail(request.error());
+    if (set) {
+      auto done = set(call.app, request->window.value_or(call.window_label), request->rid);
+      if (!done) return fail(done.error());
+    }
+    return json(nullptr);
+  });
+  for (auto [name, set] : {std::pair{"set_as_help_menu_for_nsapp", operations.set_help_menu},
+                           std::pair{"set_as_windows_menu_for_nsapp", operations.set_windows_menu}}) {
+    // No before_each: nothing is drawn for these before the platform shows such menus.
+    group.commands[name] = [tables, set = set](CommandCall& call) -> CommandResult {
+      auto rid = menu_rid_arg(tables.menus, call.args);
+      if (!rid) return fail(rid.error());
+      if (set) set(call.app, *rid);
+      return json(nullptr);
+    };
+  }
+  return group;
 }
 
 }  // namespace kestrin::framework

@@ -20,7 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/gtk/groups/image_resources.hpp"
+#include "framework/app.hpp"
+#include "framework/image_resources.hpp"
 #include "base/result.hpp"
 
 namespace kestrin::framework {
@@ -105,6 +106,28 @@ struct MenuBarRequest {
   std::optional<std::string> window;
 };
 Result<MenuBarRequest> menu_bar_request(const MenuTable& menus, const nlohmann::json& args);
+
+// What the menu group asks of the platform: drawing popups and menu bars. Every member may be
+// empty, which does nothing.
+struct MenuOperations {
+  std::function<void(const AppHandle&)> before_each;  // the platform starts following the table
+  std::function<std::string(const AppHandle&)> product_name;  // for the standard menu's texts
+  // Pops the menu up in the window's page, at `at` or at the pointer.
+  std::function<Result<void>(const AppHandle&, std::uint64_t rid, const std::string& window,
+                             std::optional<std::pair<double, double>> at)>
+      popup;
+  // The site's menu for the application (set_as_app_menu) or for one window (set_as_window_menu);
+  // none takes it away.
+  std::function<Result<void>(const AppHandle&, std::optional<std::uint64_t> rid)> set_app_menu;
+  std::function<Result<void>(const AppHandle&, const std::string& window, std::optional<std::uint64_t> rid)>
+      set_window_menu;
+  // macOS's Help and Window menus (set_as_help_menu_for_nsapp, set_as_windows_menu_for_nsapp).
+  std::function<void(const AppHandle&, std::uint64_t rid)> set_help_menu, set_windows_menu;
+};
+
+// The plugin:menu group on explicit tables: the commands above for the calling web view, and
+// create_default {} → {rid, id}, popup, the menu bars and macOS's two menus through `operations`.
+Service menu_service(MenuTables tables, MenuOperations operations);
 
 // An item's activation: check items flip first. Separators, submenus, menus and disabled items
 // do nothing (none).

@@ -1,13 +1,13 @@
 #include "framework/tray_model.hpp"
 
+#include "framework/commands/args.hpp"
+
 namespace kestrin::framework {
 namespace {
 
+using commands::bool_arg;
+using commands::is_natural;
 using nlohmann::json;
-
-bool is_natural(const json& value) {
-  return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
-}
 
 bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
@@ -20,12 +20,6 @@ Result<std::string> text_or_null(const json& args, const char* name) {
   std::string text = args[name].get<std::string>();
   if (has_nul(text)) return fail(std::string("invalid args: ") + name + " must not contain NUL");
   return text;
-}
-
-Result<bool> bool_arg(const json& args, const char* name) {
-  if (!args.contains(name) || !args[name].is_boolean())
-    return fail(std::string("invalid args: ") + name + " must be a boolean");
-  return args[name].get<bool>();
 }
 
 Result<std::optional<Image>> icon_arg(const ResourceTable& resources, const json& args) {
@@ -198,6 +192,32 @@ Result<json> tray_command(TrayTables t, std::string_view command, const json& ar
   if (!applied) return fail(applied.error());
   if (t.trays.changed) t.trays.changed(icon.rid);
   return json(nullptr);
+}
+
+json tray_click_event(const TrayIcon& icon, TrayButton button, long long x, long long y) {
+  const char* name = button == TrayButton::left ? "Left" : button == TrayButton::middle ? "Middle" : "Right";
+  return {{"id", icon.id}, {"rid", icon.rid}, {"type", "Click"}, {"button", name}, {"x", x}, {"y", y}};
+}
+
+json tray_scroll_event(const TrayIcon& icon, long long delta, bool horizontal) {
+  return {{"id", icon.id},
+          {"rid", icon.rid},
+          {"type", "Scroll"},
+          {"delta", delta},
+          {"orientation", horizontal ? "Horizontal" : "Vertical"}};
+}
+
+Service tray_service(TrayTables tables, std::function<void(const AppHandle&)> before_each) {
+  Service group;
+  group.name = "tray";
+  for (const char* command : {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template",
+                              "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
+                              "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"})
+    group.commands[command] = [tables, before_each, name = std::string(command)](CommandCall& call) -> CommandResult {
+      if (before_each) before_each(call.app);
+      return tray_command(tables, name, call.args, call.webview_label);
+    };
+  return group;
 }
 
 }  // namespace kestrin::framework

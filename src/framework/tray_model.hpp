@@ -24,7 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/gtk/groups/image_resources.hpp"
+#include "framework/app.hpp"
+#include "framework/image_resources.hpp"
 #include "framework/menu_model.hpp"
 #include "base/result.hpp"
 
@@ -69,9 +70,16 @@ struct TrayTables {
 Result<nlohmann::json> tray_command(TrayTables tables, std::string_view command, const nlohmann::json& args,
                                     const std::string& owner);
 
+// The plugin:tray group: each command runs tray_command on `tables` for the calling web view,
+// after `before_each` (the platform side starts following the tables on the first call).
+Service tray_service(TrayTables tables, std::function<void(const AppHandle&)> before_each);
+
 // Clicks on an icon reach the page that made it as this event, with
 // {id, rid, type: "Click", button: "Left" | "Middle" | "Right", x, y} (screen position), or
 // {id, rid, type: "Scroll", delta, orientation: "Vertical" | "Horizontal"}.
 inline constexpr const char* tray_event = "tray://event";
+enum class TrayButton { left, middle, right };
+nlohmann::json tray_click_event(const TrayIcon& icon, TrayButton button, long long x, long long y);
+nlohmann::json tray_scroll_event(const TrayIcon& icon, long long delta, bool horizontal);
 
 }  // namespace kestrin::framework

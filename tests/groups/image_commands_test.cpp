@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/commands/image_commands.hpp"
 #include "framework/gtk/builtin_groups.hpp"
-#include "framework/gtk/groups/image_resources.hpp"
+#include "framework/gtk/groups/image_files.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -238,3 +239,91 @@ TEST_F(ImageFiles, FromPathReadsRegularImageFilesOnly) {
 
 }  // namespace
 }  // namespace kestrin::framework
+
+namespace kestrin::framework::commands {
+namespace {
+
+using nlohmann::json;
+
+// The portable tables on a table of the test's own, with decoders that record what reached them.
+TEST(ImageService, TablesWorkOnTheirOwnResourcesAndPassDataToTheDecoders) {
+  ResourceTable table;
+  std::vector<std::vector<std::uint8_t>> decoded;
+  std::vector<std::string> read;
+  Service images = image_service(
+      table, {[&](std::span<const std::uint8_t> bytes) -> Result<Image> {
+                decoded.emplace_back(bytes.begin(), bytes.end());
+                if (bytes.empty()) return fail("cannot decode image: no data");
+                return Image{1, 1, {bytes[0], 0, 0, 255}};
+              },
+              [&](const std::string& path) -> Result<std::vector<std::uint8_t>> {
+                read.push_back(path);
+                // The first read fails, as an unreadable file's would; later ones give one byte.
+                if (read.size() == 1) return fail("Failed to open file " + path);
+                return std::vector<std::uint8_t>{9};
+              }});
+  Service resources = resources_service(table);
+  auto run = [](const Service& group, const std::string& command, json args) {
+    CommandCall c;
+    c.command = command;
+    c.args = std::move(args);
+    return group.commands.at(command)(c);
+  };
+
+  auto rid = run(images, "from_bytes", {{"bytes", {0, 255, 7}}});
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  EXPECT_EQ(*rid, json(1));
+  EXPECT_EQ(decoded.back(), (std::vector<std::uint8_t>{0, 255, 7}));
+  EXPECT_EQ(*run(images, "rgba", {{"rid", 1}}), (json{0, 0, 0, 255}));
+  // The decoder's own error reaches the page as it is, and nothing is stored.
+  EXPECT_EQ(run(images, "from_bytes", {{"bytes", json::array()}}).error(), "cannot decode image: no data");
+  // Only regular files are read; what the reader says about one reaches the page as it is.
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(run(images, "from_path", {{"path", folder}}).error(), "not a regular file: " + folder);
+  EXPECT_EQ(run(images, "from_path", {{"path", "/dev/null"}}).error(), "not a regular file: /dev/null");
+  EXPECT_TRUE(run(images, "from_path", {{"path", folder + "/kestrin-none/x.png"}})
+                  .error()
+                  .starts_with("cannot read " + folder + "/kestrin-none/x.png: "));
+  EXPECT_TRUE(read.empty());
+  const std::string file = std::filesystem::canonical("/proc/self/exe").string();
+  EXPECT_EQ(run(images, "from_path", {{"path", file}}).error(), "Failed to open file " + file);
+  EXPECT_EQ(read, std::vector<std::string>{file});
+  EXPECT_EQ(decoded.size(), 2u);
+  // What was read is what gets decoded.
+  auto from_file = run(images, "from_path", {{"path", file}});
+  ASSERT_TRUE(from_file.ok()) << from_file.error();
+  EXPECT_EQ(decoded.back(), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(*run(images, "rgba", {{"rid", *from_file}}), (json{9, 0, 0, 255}));
+  // A refused argument never reaches the reader or the decoder.
+  EXPECT_FALSE(run(images, "from_bytes", {{"bytes", {1, 300}}}).ok());
+  EXPECT_FALSE(run(images, "from_path", {{"path", nullptr}}).ok());
+  EXPECT_EQ(decoded.size(), 3u);
+  EXPECT_EQ(read.size(), 2u);
+
+  // An empty image is an image; the next id follows the last one given out.
+  auto empty = run(images, "new", {{"rgba", json::array()}, {"width", 0}, {"height", 0}});
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_EQ(*empty, json(3));
+  EXPECT_EQ(*run(images, "size", {{"rid", 3}}), (json{{"width", 0}, {"height", 0}}));
+  EXPECT_EQ(table.images.size(), 3u);
+
+  // The arguments are checked in the order the page's error names them.
+  EXPECT_EQ(run(images, "new", {{"width", "x"}}).error(), "invalid args: rgba must be an array of bytes");
+  EXPECT_EQ(run(images, "new", {{"rgba", json::array()}, {"width", 0}}).error(),
+            "invalid args: height must be a non-negative integer");
+
+  std::vector<std::uint64_t> asked;
+  table.closers.push_back([&](std::uint64_t id) {
+    asked.push_back(id);
+    return id == 40;
+  });
+  EXPECT_EQ(*run(resources, "close", {{"rid", 1}}), json(nullptr));
+  EXPECT_TRUE(asked.empty());  // an image is closed without asking the other kinds
+  EXPECT_EQ(*run(resources, "close", {{"rid", 40}}), json(nullptr));
+  EXPECT_EQ(run(resources, "close", {{"rid", 1}}).error(), "unknown resource id 1");
+  EXPECT_EQ(asked, (std::vector<std::uint64_t>{40, 1}));
+  EXPECT_EQ(run(images, "size", {{"rid", 1}}).error(), "unknown resource id 1");
+}
+
+}  // namespace
+}  // namespace kestrin::framework::commands

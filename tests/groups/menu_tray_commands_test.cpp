@@ -302,6 +302,83 @@ TEST(MenuCommands, PopupAndMenuBarRequestsAreChecked) {
   EXPECT_EQ(menu_bar_request(t.menus, {{"rid", rid}, {"window", 3}}).error(), "invalid args: window must be a string");
 }
 
+TEST(MenuCommands, TheGroupHandsPopupsAndMenuBarsToThePlatform) {
+  Tables t;
+  std::vector<std::string> log;  // what reached the platform, in order
+  MenuOperations operations;
+  operations.before_each = [&](const AppHandle&) { log.push_back("watch"); };
+  operations.product_name = [](const AppHandle&) { return std::string("Kestrin"); };
+  operations.popup = [&](const AppHandle&, std::uint64_t rid, const std::string& window,
+                         std::optional<std::pair<double, double>> at) -> Result<void> {
+    log.push_back("popup " + std::to_string(rid) + " " + window + (at ? " at" : ""));
+    if (window == "hidden") return fail("window hidden is not shown");
+    return success();
+  };
+  operations.set_app_menu = [&](const AppHandle&, std::optional<std::uint64_t> rid) -> Result<void> {
+    log.push_back("app " + (rid ? std::to_string(*rid) : std::string("none")));
+    return success();
+  };
+  operations.set_window_menu = [&](const AppHandle&, const std::string& window,
+                                   std::optional<std::uint64_t> rid) -> Result<void> {
+    log.push_back("bar " + window + " " + (rid ? std::to_string(*rid) : std::string("none")));
+    if (window == "bare") return fail("window bare has no menu bar");
+    return success();
+  };
+  operations.set_help_menu = [&](const AppHandle&, std::uint64_t rid) { log.push_back("help " + std::to_string(rid)); };
+  Service group = menu_service({t.menus, t.resources}, operations);
+  auto run = [&](const std::string& command, json args) {
+    CommandCall call;
+    call.window_label = "main";
+    call.webview_label = "view";
+    call.args = std::move(args);
+    return group.commands.at(command)(call);
+  };
+
+  auto made = run("create_default", json::object());
+  ASSERT_TRUE(made.ok()) << made.error();
+  const std::uint64_t rid = (*made)["rid"];
+  const MenuNode* menu = find_node(t.menus, rid);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ((*made)["id"], menu->id);
+  EXPECT_EQ(menu->owner, "view");
+  EXPECT_EQ(find_node(t.menus, menu->children.at(0))->text, "Kestrin");
+  const std::string r = std::to_string(rid);
+
+  EXPECT_EQ(*run("popup", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(*run("popup", {{"rid", rid}, {"window", "quick"}, {"at", {{"x", 1}, {"y", 2}}}}), json(nullptr));
+  EXPECT_EQ(error_of(run("popup", {{"rid", rid}, {"window", "hidden"}})), "window hidden is not shown");
+  EXPECT_EQ(*run("set_as_window_menu", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(*run("set_as_window_menu", {{"rid", nullptr}, {"window", "quick"}}), json(nullptr));
+  EXPECT_EQ(error_of(run("set_as_window_menu", {{"rid", rid}, {"window", "bare"}})), "window bare has no menu bar");
+  // The application's menu takes no window, but a malformed one is still refused.
+  EXPECT_EQ(*run("set_as_app_menu", {{"rid", rid}, {"window", "quick"}}), json(nullptr));
+  EXPECT_EQ(error_of(run("set_as_app_menu", {{"rid", rid}, {"window", 1}})), "invalid args: window must be a string");
+  EXPECT_EQ(*run("set_as_help_menu_for_nsapp", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(*run("set_as_windows_menu_for_nsapp", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(error_of(run("set_as_windows_menu_for_nsapp", {{"rid", 99999}})), "unknown menu resource id 99999");
+  EXPECT_EQ(error_of(run("popup", {{"rid", "x"}})), "invalid args: rid must be a non-negative integer");
+
+  const std::vector<std::string> expected{
+      "watch", "watch", "popup " + r + " main", "watch", "popup " + r + " quick at", "watch", "popup " + r + " hidden",
+      "watch", "bar main " + r, "watch", "bar quick none", "watch", "bar bare " + r, "watch", "app " + r, "watch",
+      "help " + r, "watch"};
+  EXPECT_EQ(log, expected);
+
+  // Every command of the model is in the group, for the calling view.
+  auto item = run("new", {{"kind", "MenuItem"}, {"text", "x"}});
+  ASSERT_TRUE(item.ok()) << item.error();
+  EXPECT_EQ(find_node(t.menus, (*item)["rid"])->owner, "view");
+  for (const char* name : {"append", "prepend", "insert", "remove", "remove_at", "items", "get", "text", "set_text",
+                           "is_enabled", "set_enabled", "is_checked", "set_checked", "set_accelerator", "set_icon"})
+    EXPECT_TRUE(group.commands.count(name)) << name;
+  // Without platform operations the checks still run and nothing else happens.
+  Service bare = menu_service({t.menus, t.resources}, {});
+  CommandCall call;
+  call.args = {{"rid", rid}};
+  EXPECT_EQ(*bare.commands.at("popup")(call), json(nullptr));
+  EXPECT_EQ(*bare.commands.at("set_as_app_menu")(call), json(nullptr));
+}
+
 TEST(TrayCommands, IconsAreMadeFoundChangedAndRemovedById) {
   Tables t;
   std::uint64_t image = add_resource(t.resources, Image{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}});
@@ -396,6 +473,49 @@ TEST(TrayCommands, BadArgumentsAreRefusedAndChangeNothing) {
   EXPECT_EQ(error_of(t.tray("new", json::object())), "at most 64 tray icons can be shown at once");
   ASSERT_TRUE(t.tray("remove_by_id", {{"id", "a"}}).ok());
   EXPECT_TRUE(t.tray("new", json::object()).ok());
+}
+
+TEST(TrayCommands, TheGroupRunsEveryCommandForTheCallingViewAfterItsHook) {
+  Tables t;
+  std::vector<std::string> hooked;
+  Service group = tray_service({t.trays, t.menus, t.resources}, [&](const AppHandle&) { hooked.push_back("hook"); });
+  EXPECT_EQ(group.name, "tray");
+  const std::vector<std::string> names{"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+                                       "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
+                                       "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"};
+  std::vector<std::string> listed;
+  for (const auto& [name, fn] : group.commands) listed.push_back(name);
+  EXPECT_EQ(listed, names);
+
+  CommandCall call;
+  call.webview_label = "quick";
+  call.args = {{"id", "status"}};
+  auto made = group.commands.at("new")(call);
+  ASSERT_TRUE(made.ok()) << made.error();
+  EXPECT_EQ(find_tray(t.trays, (*made)["rid"])->owner, "quick");
+  // Each command is its own: a malformed call gets that command's own complaint.
+  for (const std::string& name : names) {
+    call.args = json::array();
+    EXPECT_EQ(error_of(group.commands.at(name)(call)), "invalid args: expected an object") << name;
+  }
+  EXPECT_EQ(hooked.size(), 1 + names.size());
+  call.args = {{"rid", (*made)["rid"]}, {"title", "T"}};
+  ASSERT_TRUE(group.commands.at("set_title")(call).ok());
+  EXPECT_EQ(find_tray(t.trays, (*made)["rid"])->title, "T");
+}
+
+TEST(TrayCommands, ClickAndScrollEventsCarryTheIconAndWhatHappened) {
+  TrayIcon icon;
+  icon.rid = 7;
+  icon.id = "status";
+  const std::pair<TrayButton, const char*> buttons[] = {
+      {TrayButton::left, "Left"}, {TrayButton::middle, "Middle"}, {TrayButton::right, "Right"}};
+  for (const auto& [button, name] : buttons)
+    EXPECT_EQ(tray_click_event(icon, button, -3, 1080),
+              (json{{"id", "status"}, {"rid", 7}, {"type", "Click"}, {"button", name}, {"x", -3}, {"y", 1080}}));
+  EXPECT_EQ(tray_scroll_event(icon, -120, false),
+            (json{{"id", "status"}, {"rid", 7}, {"type", "Scroll"}, {"delta", -120}, {"orientation", "Vertical"}}));
+  EXPECT_EQ(tray_scroll_event(icon, 1, true)["orientation"], "Horizontal");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The path group's text operations against the answers of Node's path.posix (which site code is
-// written against), and the standard directories by name, number and platform base.
+// written against), the standard directories by name, number and platform base, and the group's
+// commands as a page calls them, over platform answers of the test's own.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/commands/path_commands.hpp"
 #include "framework/path_commands.hpp"
 
 namespace kestrin::framework::paths {
@@ -229,3 +231,91 @@ TEST(StandardDirectories, PathsFromPlatformBases) {
 
 }  // namespace
 }  // namespace kestrin::framework::paths
+
+namespace kestrin::framework::commands {
+namespace {
+
+using nlohmann::json;
+
+TEST(PathGroup, CommandsCheckTheirArgumentsAndAskThePlatformOnlyWhenValid) {
+  int bases_asked = 0;
+  paths::DirectoryBases bases;
+  bases.home = "/home/ana";
+  bases.data = "/home/ana/.local/share";
+  Service group = path_service({[&] {
+                                  ++bases_asked;
+                                  return bases;
+                                },
+                                [] { return std::string("/work/site"); },
+                                [](const AppHandle&) { return std::string("health.corvanta.kestrin"); }});
+  struct Case {
+    const char* command;
+    json args;
+    json answer;  // null with an error
+    const char* error = nullptr;
+  };
+  const char* not_text = "invalid args: path must be a string";
+  const char* not_texts = "invalid args: paths must be an array of strings";
+  const char* not_directory = "invalid args: directory must be a directory name or number";
+  const Case cases[] = {
+      {"basename", {{"path", "/a/b.txt"}, {"ext", ".txt"}}, "b"},
+      {"basename", {{"path", "/a/b.txt"}, {"ext", nullptr}}, "b.txt"},
+      {"basename", {{"path", "/a/b.txt"}}, "b.txt"},
+      {"basename", {{"path", "/a/b.txt"}, {"ext", 3}}, nullptr, "invalid args: ext must be a string"},
+      {"basename", {{"ext", ".txt"}}, nullptr, not_text},
+      {"dirname", {{"path", "/a/b/"}}, "/a"},
+      {"dirname", {{"path", 1}}, nullptr, not_text},
+      {"extname", {{"path", "x.tar.gz"}}, ".gz"},
+      {"extname", json::array({"x"}), nullptr, not_text},
+      {"is_absolute", {{"path", "/x"}}, true},
+      {"is_absolute", {{"path", ""}}, false},
+      {"normalize", {{"path", "a//b/../c"}}, "a/c"},
+      {"normalize", {{"path", nullptr}}, nullptr, not_text},
+      {"join", {{"paths", json::array()}}, "."},
+      {"join", {{"paths", {"a", "/b"}}}, "a/b"},
+      {"join", {{"paths", {"a", 1}}}, nullptr, not_texts},
+      {"join", {{"paths", "a"}}, nullptr, not_texts},
+      {"resolve", {{"paths", {"x", "../y"}}}, "/work/site/y"},
+      {"resolve", {{"paths", {"/x", "../y"}}}, "/y"},
+      {"resolve", {{"paths", json::array()}}, "/work/site"},
+      {"resolve", json::object(), nullptr, not_texts},
+      {"resolve_directory", {{"directory", "Home"}}, "/home/ana"},
+      {"resolve_directory", {{"directory", 21}, {"path", "a/b"}}, "/home/ana/a/b"},
+      {"resolve_directory", {{"directory", "Home"}, {"path", ""}}, "/home/ana"},
+      {"resolve_directory", {{"directory", "Home"}, {"path", nullptr}}, "/home/ana"},
+      {"resolve_directory", {{"directory", "AppData"}}, "/home/ana/.local/share/health.corvanta.kestrin"},
+      {"resolve_directory", {{"directory", 14}}, "/home/ana/.local/share/health.corvanta.kestrin"},
+      {"resolve_directory", {{"directory", "Home"}, {"path", 5}}, nullptr, not_text},
+      {"resolve_directory", {{"directory", 99}, {"path", 5}}, nullptr, "unknown directory 99"},
+      {"resolve_directory", {{"directory", 0}}, nullptr, "unknown directory 0"},
+      {"resolve_directory", {{"directory", -1}}, nullptr, "unknown directory -1"},
+      {"resolve_directory", {{"directory", "home"}}, nullptr, "unknown directory home"},
+      {"resolve_directory", {{"directory", 1.5}}, nullptr, not_directory},
+      {"resolve_directory", {{"directory", nullptr}}, nullptr, not_directory},
+      {"resolve_directory", json::object(), nullptr, not_directory},
+  };
+  int valid_directory_calls = 0;
+  for (const Case& c : cases) {
+    CommandCall call;
+    call.args = c.args;
+    auto answer = group.commands.at(c.command)(call);
+    if (c.error) {
+      ASSERT_FALSE(answer.ok()) << c.command << " " << c.args.dump() << " → " << answer->dump();
+      EXPECT_EQ(answer.error(), c.error) << c.command << " " << c.args.dump();
+      continue;
+    }
+    ASSERT_TRUE(answer.ok()) << c.command << " " << c.args.dump() << ": " << answer.error();
+    EXPECT_EQ(*answer, c.answer) << c.command << " " << c.args.dump();
+    if (std::string(c.command) == "resolve_directory") ++valid_directory_calls;
+  }
+  // The platform's directories are looked up for well-formed calls only.
+  EXPECT_EQ(bases_asked, valid_directory_calls);
+
+  // A directory the platform does not have is the page's error, not an empty path.
+  CommandCall call;
+  call.args = {{"directory", "Audio"}};
+  EXPECT_FALSE(group.commands.at("resolve_directory")(call).ok());
+}
+
+}  // namespace
+}  // namespace kestrin::framework::commands

@@ -1,46 +1,29 @@
-// plugin:app|…: the application's identity and run-event listeners.
+// plugin:app|… on GTK: the portable command table (framework/commands/app_commands.hpp) with the
+// listeners kept in the application's record and WebKitGTK's version.
 #include <webkit2/webkit2.h>
 
+#include "framework/commands/app_commands.hpp"
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/builtin_groups.hpp"
 
 namespace kestrin::framework {
-namespace {
-
-CommandResult text(std::string value) { return nlohmann::json(std::move(value)); }
-
-}  // namespace
 
 Service app_group() {
-  Service group;
-  group.name = "app";
-  group.commands["name"] = [](CommandCall& call) { return text(context(call.app).product_name); };
-  group.commands["version"] = [](CommandCall& call) { return text(context(call.app).version); };
-  group.commands["identifier"] = [](CommandCall& call) { return text(context(call.app).identifier); };
-  group.commands["framework_version"] = [](CommandCall&) {
-    return text(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
-                "." + std::to_string(webkit_get_micro_version()));
+  commands::AppOperations operations;
+  operations.context = [](const AppHandle& app) -> const Context& { return framework::context(app); };
+  operations.framework_version = [] {
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
   };
-  // How the program was packaged; a plain build is not a bundle.
-  group.commands["bundle_type"] = [](CommandCall&) -> CommandResult { return nlohmann::json(nullptr); };
-  group.commands["supports_multiple_windows"] = [](CommandCall&) -> CommandResult { return nlohmann::json(true); };
-  // Run events reach pages as events named "app://<event>"; a listener is an event listener.
-  group.commands["register_listener"] = [](CommandCall& call) -> CommandResult {
-    if (!call.args.contains("event") || !call.args["event"].is_string())
-      return fail("invalid args: event must be a string");
-    if (!call.args.contains("handler") || !call.args["handler"].is_number_unsigned())
-      return fail("invalid args: handler must be a callback id");
-    return nlohmann::json(add_listener(*call.app.state, "app://" + call.args["event"].get<std::string>(),
-                                       call.webview_label, std::nullopt, call.args["handler"].get<std::uint64_t>()));
+  operations.add_listener = [](const AppHandle& app, std::string event, const std::string& webview,
+                               std::uint64_t handler) {
+    return add_listener(*app.state, std::move(event), webview, std::nullopt, handler);
   };
-  group.commands["remove_listener"] = [](CommandCall& call) -> CommandResult {
-    if (!call.args.contains("id") || !call.args["id"].is_number_unsigned()) return fail("invalid args: id must be a number");
-    auto id = call.args["id"].get<std::uint64_t>();
-    std::erase_if(call.app.state->listeners,
-                  [&](const EventListener& l) { return l.id == id && l.webview_label == call.webview_label; });
-    return nlohmann::json(nullptr);
+  operations.remove_listener = [](const AppHandle& app, std::uint64_t id, const std::string& webview) {
+    std::erase_if(app.state->listeners,
+                  [&](const EventListener& l) { return l.id == id && l.webview_label == webview; });
   };
-  return group;
+  return commands::app_service(std::move(operations));
 }
 
 }  // namespace kestrin::framework

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/groups/image_files.hpp"
 #include "framework/menu_model.hpp"
 
 namespace kestrin::framework {
@@ -42,12 +43,11 @@ GdkModifierType modifiers_of(const MenuAccelerator& a) {
   return GdkModifierType(mods);
 }
 
+inline void free_event(GdkEvent* event) { gdk_event_free(event); }
+using EventPtr = gtk::Handle<GdkEvent, free_event>;
+
 gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
-  if (image.width == 0 || image.height == 0) return {};
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  auto full = gtk::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
-                                                   int(image.height), int(image.width) * 4));
-  g_bytes_unref(bytes);
+  auto full = framework::pixbuf_of(image);
   if (!full || (int(image.width) == size && int(image.height) == size)) return full;
   return gtk::adopt(gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
 }
@@ -198,21 +198,22 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
 void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
   // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
-                     g_idle_add(+[](gpointer m) -> gboolean {
+                     // The idle holds its own reference until it has run.
+                     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer m) -> gboolean {
                        gtk_widget_destroy(GTK_WIDGET(m));
                        return G_SOURCE_REMOVE;
-                     }, self);
+                     }, g_object_ref(self), g_object_unref);
                    }),
                    nullptr);
   // A page's call or a bus request is not an input event; the menu still needs a pointer and a
   // time to take its grab with.
-  GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
-  trigger->button.window = GDK_WINDOW(g_object_ref(over));
+  EventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
+  GdkEvent* trigger = event.get();
+  trigger->button.window = GDK_WINDOW(g_object_ref(over));  // the event's own, freed with it
   trigger->button.time = GDK_CURRENT_TIME;
   trigger->button.button = 1;
   gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(over))));
   gtk_menu_popup_at_rect(GTK_MENU(menu), over, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
-  gdk_event_free(trigger);
 }
 
 void watch_menus(const AppHandle& app) {

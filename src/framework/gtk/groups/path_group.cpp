@@ -1,10 +1,8 @@
-// plugin:path|…: path text operations with POSIX semantics, and the platform's standard
-// directories (XDG on Linux).
-//   basename {path, ext?} · dirname {path} · extname {path} · normalize {path} → string
-//   is_absolute {path} → bool · join {paths: [string…]} · resolve {paths: [string…]} → string
-//   resolve_directory {directory: name or number, path?} → string (numbers in path_commands.hpp)
+// plugin:path|… on GTK: the portable command table (framework/commands/path_commands.hpp) with
+// the standard directories as GLib names them (XDG on Linux).
 #include <glib.h>
 
+#include "framework/commands/path_commands.hpp"
 #include "framework/downloads_folder.hpp"
 #include "framework/gtk/builtin_groups.hpp"
 #include "framework/gtk/gobject.hpp"
@@ -12,31 +10,6 @@
 
 namespace kestrin::framework {
 namespace {
-
-Result<std::string> text_arg(const nlohmann::json& args, const char* name) {
-  if (!args.contains(name) || !args[name].is_string()) return fail(std::string("invalid args: ") + name + " must be a string");
-  return args[name].get<std::string>();
-}
-
-Result<std::vector<std::string>> texts_arg(const nlohmann::json& args, const char* name) {
-  std::string invalid = std::string("invalid args: ") + name + " must be an array of strings";
-  if (!args.contains(name) || !args[name].is_array()) return fail(invalid);
-  std::vector<std::string> out;
-  for (const nlohmann::json& item : args[name]) {
-    if (!item.is_string()) return fail(invalid);
-    out.push_back(item.get<std::string>());
-  }
-  return out;
-}
-
-template <class Fn>
-CommandFn on_path(Fn fn) {
-  return [fn](CommandCall& call) -> CommandResult {
-    auto path = text_arg(call.args, "path");
-    if (!path) return fail(path.error());
-    return nlohmann::json(fn(*path));
-  };
-}
 
 std::optional<std::string> user_directory(GUserDirectory which) {
   const char* path = g_get_user_special_dir(which);
@@ -80,76 +53,17 @@ paths::DirectoryBases platform_bases() {
   return bases;
 }
 
-Result<paths::Directory> directory_arg(const nlohmann::json& args) {
-  if (args.contains("directory")) {
-    const nlohmann::json& value = args["directory"];
-    if (value.is_number_integer()) {
-      auto number = value.get<long long>();
-      if (auto directory = paths::directory_numbered(number)) return *directory;
-      return fail("unknown directory " + std::to_string(number));
-    }
-    if (value.is_string()) {
-      auto name = value.get<std::string>();
-      if (auto directory = paths::directory_named(name)) return *directory;
-      return fail("unknown directory " + name);
-    }
-  }
-  return fail("invalid args: directory must be a directory name or number");
-}
-
-CommandResult resolve_directory(CommandCall& call) {
-  auto directory = directory_arg(call.args);
-  if (!directory) return fail(directory.error());
-  std::string relative;
-  if (call.args.contains("path") && !call.args["path"].is_null()) {
-    auto path = text_arg(call.args, "path");
-    if (!path) return fail(path.error());
-    relative = *path;
-  }
-  auto base = paths::directory_path(*directory, platform_bases(), context(call.app).identifier);
-  if (!base) return fail(base.error());
-  return nlohmann::json(relative.empty() ? *base : paths::join({*base, relative}));
-}
-
-CommandResult basename(CommandCall& call) {
-  auto path = text_arg(call.args, "path");
-  if (!path) return fail(path.error());
-  std::string ext;
-  if (call.args.contains("ext") && !call.args["ext"].is_null()) {
-    auto given = text_arg(call.args, "ext");
-    if (!given) return fail(given.error());
-    ext = *given;
-  }
-  return nlohmann::json(paths::basename(*path, ext));
-}
-
-CommandResult join(CommandCall& call) {
-  auto parts = texts_arg(call.args, "paths");
-  if (!parts) return fail(parts.error());
-  return nlohmann::json(paths::join(*parts));
-}
-
-CommandResult resolve(CommandCall& call) {
-  auto parts = texts_arg(call.args, "paths");
-  if (!parts) return fail(parts.error());
-  gtk::CharsPtr cwd(g_get_current_dir());
-  return nlohmann::json(paths::resolve(*parts, cwd.get()));
-}
-
 }  // namespace
 
 Service path_group() {
-  Service group;
-  group.name = "path";
-  group.commands["basename"] = basename;
-  group.commands["dirname"] = on_path([](const std::string& p) { return paths::dirname(p); });
-  group.commands["extname"] = on_path([](const std::string& p) { return paths::extname(p); });
-  group.commands["is_absolute"] = on_path([](const std::string& p) { return paths::is_absolute(p); });
-  group.commands["normalize"] = on_path([](const std::string& p) { return paths::normalize(p); });
-  group.commands["join"] = join;
-  group.commands["resolve"] = resolve;
-  group.commands["resolve_directory"] = resolve_directory;
-  return group;
+  commands::PathOperations operations;
+  operations.bases = platform_bases;
+  operations.current_directory = [] {
+    gtk::CharsPtr cwd(g_get_current_dir());
+    return std::string(cwd.get());
+  };
+  operations.identifier = [](const AppHandle& app) { return framework::context(app).identifier; };
+  return commands::path_service(std::move(operations));
 }
 
 }  // namespace kestrin::framework

@@ -11,7 +11,9 @@
 
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/builtin_groups.hpp"
+#include "framework/gtk/groups/image_files.hpp"
 #include "framework/gtk/groups/menu_widgets.hpp"
+#include "framework/gtk/groups/owners.hpp"
 #include "framework/menu_model.hpp"
 #include "framework/tray_model.hpp"
 
@@ -90,20 +92,26 @@ constexpr const char* interfaces_xml = R"xml(<node>
 </node>)xml";
 
 GDBusNodeInfo* interfaces() {
-  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(interfaces_xml, nullptr);  // for the run
-  return info;
+  static const gtk::NodeInfoPtr info(g_dbus_node_info_new_for_xml(interfaces_xml, nullptr));
+  return info.get();
 }
 
-inline void close_connection(GDBusConnection* c) {
-  g_dbus_connection_close_sync(c, nullptr, nullptr);
-  g_object_unref(c);
-}
-
-// One icon's presence on the bus.
+// One icon's presence on the bus; gone from it when dropped: closing its connection takes its
+// name, and so the icon, away.
 struct Exported {
+  Exported() = default;
+  Exported(const Exported&) = delete;
+  Exported& operator=(const Exported&) = delete;
+  ~Exported() {
+    if (!bus) return;
+    if (item_object) g_dbus_connection_unregister_object(bus.get(), item_object);
+    if (menu_object) g_dbus_connection_unregister_object(bus.get(), menu_object);
+    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+  }
+
   AppHandle app;
   std::uint64_t rid = 0;
-  gtk::Handle<GDBusConnection, close_connection> bus;
+  gtk::GObjectPtr<GDBusConnection> bus;
   std::string name;
   guint item_object = 0, menu_object = 0;
   std::uint32_t revision = 1;
@@ -178,10 +186,7 @@ std::string dbusmenu_label(const std::string& text) {
 }
 
 GVariant* png_of(const Image& image) {
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  auto pixbuf = gtk::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
-                                                     int(image.height), int(image.width) * 4));
-  g_bytes_unref(bytes);
+  auto pixbuf = pixbuf_of(image);
   gchar* buffer = nullptr;
   gsize size = 0;
   if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) return nullptr;
@@ -252,11 +257,9 @@ GVariant* layout(const TrayIcon& icon, gint32 id, gint32 depth) {
                        g_variant_builder_end(&children));
 }
 
-void send_click(const TrayIcon& icon, const char* button, gint32 x, gint32 y) {
+void send_click(const TrayIcon& icon, TrayButton button, gint32 x, gint32 y) {
   if (!tray_bus()) return;
-  (void)emit_to(tray_bus()->app, icon.owner, tray_event,
-                nlohmann::json{{"id", icon.id}, {"rid", icon.rid}, {"type", "Click"}, {"button", button},
-                               {"x", x}, {"y", y}});
+  (void)emit_to(tray_bus()->app, icon.owner, tray_event, tray_click_event(icon, button, x, y));
 }
 
 void popup_at_screen(const TrayIcon& icon, gint32 x, gint32 y) {
@@ -281,9 +284,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
       const gchar* orientation = nullptr;
       g_variant_get(parameters, "(i&s)", &a, &orientation);
       (void)emit_to(e->app, icon->owner, tray_event,
-                    nlohmann::json{{"id", icon->id}, {"rid", icon->rid}, {"type", "Scroll"}, {"delta", a},
-                                   {"orientation", g_ascii_strcasecmp(orientation, "horizontal") == 0
-                                                       ? "Horizontal" : "Vertical"}});
+                    tray_scroll_event(*icon, a, g_ascii_strcasecmp(orientation, "horizontal") == 0));
       g_dbus_method_invocation_return_value(invocation, nullptr);
       return;
     }
@@ -292,12 +293,12 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     TrayIcon copy = *icon;
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (m == "Activate") {
-      send_click(copy, "Left", a, b);
+      send_click(copy, TrayButton::left, a, b);
       if (copy.menu_on_left_click) popup_at_screen(copy, a, b);
     } else if (m == "SecondaryActivate") {
-      send_click(copy, "Middle", a, b);
+      send_click(copy, TrayButton::middle, a, b);
     } else if (m == "ContextMenu") {
-      send_click(copy, "Right", a, b);
+      send_click(copy, TrayButton::right, a, b);
       popup_at_screen(copy, a, b);
     }
     return;
@@ -313,31 +314,29 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", e->revision,
                                                                     layout(*icon, parent, depth)));
   } else if (m == "GetGroupProperties") {
-    GVariantIter* ids = nullptr;
-    g_variant_get(parameters, "(ai@as)", &ids, nullptr);
+    GVariantIter* iter = nullptr;
+    g_variant_get(parameters, "(ai@as)", &iter, nullptr);
+    gtk::VariantIterPtr ids(iter);
     GVariantBuilder out;
     g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
     gint32 id = 0;
-    while (g_variant_iter_next(ids, "i", &id)) {
+    while (g_variant_iter_next(ids.get(), "i", &id)) {
       const MenuNode* node = bus_node(*icon, id);
       if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(id == 0 ? nullptr : node));
     }
-    g_variant_iter_free(ids);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&out)));
   } else if (m == "GetProperty") {
     gint32 id = 0;
     const gchar* name = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &name);
     const MenuNode* node = bus_node(*icon, id);
-    GVariant* props = g_variant_ref_sink(node_properties(id == 0 ? nullptr : node));
-    GVariant* value = (id == 0 || node) ? g_variant_lookup_value(props, name, nullptr) : nullptr;
-    g_variant_unref(props);
+    gtk::VariantPtr props(g_variant_ref_sink(node_properties(id == 0 ? nullptr : node)));
+    gtk::VariantPtr value((id == 0 || node) ? g_variant_lookup_value(props.get(), name, nullptr) : nullptr);
     if (!value) {
       g_dbus_method_invocation_return_dbus_error(invocation, "com.canonical.dbusmenu.Error.UnknownProperty", name);
       return;
     }
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-    g_variant_unref(value);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
   } else if (m == "Event" || m == "EventGroup") {
     std::vector<std::pair<gint32, std::string>> events;
     if (m == "Event") {
@@ -346,12 +345,12 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
       g_variant_get(parameters, "(i&s@vu)", &id, &kind, nullptr, nullptr);
       events.emplace_back(id, kind);
     } else {
-      GVariantIter* list = nullptr;
-      g_variant_get(parameters, "(a(isvu))", &list);
+      GVariantIter* iter = nullptr;
+      g_variant_get(parameters, "(a(isvu))", &iter);
+      gtk::VariantIterPtr list(iter);
       gint32 id = 0;
       const gchar* kind = nullptr;
-      while (g_variant_iter_next(list, "(i&s@vu)", &id, &kind, nullptr, nullptr)) events.emplace_back(id, kind);
-      g_variant_iter_free(list);
+      while (g_variant_iter_next(list.get(), "(i&s@vu)", &id, &kind, nullptr, nullptr)) events.emplace_back(id, kind);
     }
     GVariantBuilder errors;
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
@@ -405,7 +404,7 @@ std::unique_ptr<Exported> export_icon(TrayBus& tb, std::uint64_t rid) {
   auto e = std::make_unique<Exported>();
   e->app = tb.app;
   e->rid = rid;
-  e->bus.reset(g_dbus_connection_new_for_address_sync(
+  e->bus = gtk::adopt(g_dbus_connection_new_for_address_sync(
       address.get(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, error.out()));
@@ -416,18 +415,12 @@ std::unique_ptr<Exported> export_icon(TrayBus& tb, std::uint64_t rid) {
   e->menu_object = g_dbus_connection_register_object(e->bus.get(), menu_path, interfaces()->interfaces[1], &vtable,
                                                      e.get(), nullptr, nullptr);
   e->name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(rid);
-  GVariant* reply = g_dbus_connection_call_sync(e->bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "RequestName",
-                                                g_variant_new("(su)", e->name.c_str(), 4u /* do not queue */),
-                                                nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-  if (reply) g_variant_unref(reply);
-  else e->name = g_dbus_connection_get_unique_name(e->bus.get());
+  gtk::VariantPtr reply(g_dbus_connection_call_sync(e->bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "RequestName",
+                                                    g_variant_new("(su)", e->name.c_str(), 4u /* do not queue */),
+                                                    nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+  if (!reply) e->name = g_dbus_connection_get_unique_name(e->bus.get());
   return e;
-}
-
-void unexport(Exported& e) {
-  if (e.item_object) g_dbus_connection_unregister_object(e.bus.get(), e.item_object);
-  if (e.menu_object) g_dbus_connection_unregister_object(e.bus.get(), e.menu_object);
 }
 
 void tray_changed(std::uint64_t rid) {
@@ -436,10 +429,7 @@ void tray_changed(std::uint64_t rid) {
   const TrayIcon* icon = find_tray(tray_table(), rid);
   auto it = tb.exported.find(rid);
   if (!icon) {
-    if (it != tb.exported.end()) {
-      unexport(*it->second);
-      tb.exported.erase(it);  // closing its connection takes the name, and the icon, away
-    }
+    if (it != tb.exported.end()) tb.exported.erase(it);
     return;
   }
   if (it == tb.exported.end()) {
@@ -478,13 +468,6 @@ void watch_trays(const AppHandle& app) {
       +[](GDBusConnection*, const gchar*, gpointer) { tray_bus()->watcher_present = false; }, nullptr, nullptr);
 }
 
-CommandFn model_command(std::string command) {
-  return [command](CommandCall& call) -> CommandResult {
-    watch_trays(call.app);
-    return tray_command({tray_table(), menu_table(), resource_table()}, command, call.args, call.webview_label);
-  };
-}
-
 }  // namespace
 
 void tray_menus_changed(const AppHandle&, std::uint64_t root) {
@@ -501,14 +484,6 @@ void tray_menus_changed(const AppHandle&, std::uint64_t root) {
   }
 }
 
-Service tray_group() {
-  Service group;
-  group.name = "tray";
-  for (const char* command : {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template",
-                              "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-                              "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"})
-    group.commands[command] = model_command(command);
-  return group;
-}
+Service tray_group() { return tray_service({tray_table(), menu_table(), resource_table()}, watch_trays); }
 
 }  // namespace kestrin::framework

@@ -1,31 +1,24 @@
-// What the window and webview groups share: finding the window a call is about, and the page's
-// rectangle. Pages get physical pixels: GTK's logical pixels times the window's scale factor.
-// Main thread.
+// What the window and webview groups' GTK side shares: the windows' labels and the page's
+// rectangle in its window. Pages get physical pixels: GTK's logical pixels times the window's
+// scale factor. Main thread.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "framework/commands/geometry.hpp"
 #include "framework/gtk/app_state.hpp"
 
 namespace kestrin::framework {
 
-// The window named by the optional arg `label`, else the caller's own; `kind` words the error
-// ("window not found: quick").
-inline Result<WindowRecord*> target_record(CommandCall& call, const char* kind) {
-  std::string label = call.window_label;
-  if (call.args.contains("label") && !call.args["label"].is_null()) {
-    if (!call.args["label"].is_string()) return fail("invalid args: label must be a string");
-    label = call.args["label"].get<std::string>();
-  }
-  WindowRecord* record = find_record(*call.app.state, label);
-  if (!record) return fail(std::string(kind) + " not found: " + label);
-  return record;
+// Every window's label, in label order; each window's view has the same label.
+inline std::vector<std::string> window_labels(const AppHandle& app) {
+  std::vector<std::string> labels;
+  for (const auto& [label, record] : app.state->windows) labels.push_back(label);
+  return labels;
 }
 
-inline int scale_of(const WindowRecord& record) { return gtk_widget_get_scale_factor(GTK_WIDGET(record.window)); }
-
-inline nlohmann::json position_json(long long x, long long y) { return {{"x", x}, {"y", y}}; }
-inline nlohmann::json size_json(long long width, long long height) { return {{"width", width}, {"height", height}}; }
+inline long long scale_of(const WindowRecord& record) { return gtk_widget_get_scale_factor(GTK_WIDGET(record.window)); }
 
 // The web view's offset in its window (below the menu bar, where there is one), logical.
 inline GdkPoint web_view_offset(const WindowRecord& record) {
@@ -46,6 +39,18 @@ inline GdkRectangle web_view_size(const WindowRecord& record) {
   int width = 0, height = 0;
   gtk_window_get_size(record.window, &width, &height);
   return {0, 0, width, height};
+}
+
+// The view's rectangle in physical pixels: its offset in the window and its size.
+inline commands::Point physical_offset(const WindowRecord& record) {
+  GdkPoint offset = web_view_offset(record);
+  long long scale = scale_of(record);
+  return {offset.x * scale, offset.y * scale};
+}
+inline commands::Size physical_view_size(const WindowRecord& record) {
+  GdkRectangle size = web_view_size(record);
+  long long scale = scale_of(record);
+  return {size.width * scale, size.height * scale};
 }
 
 }  // namespace kestrin::framework

@@ -1,14 +1,11 @@
-#include "framework/gtk/groups/image_resources.hpp"
+#include "framework/gtk/groups/image_files.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 
-#include "framework/gtk/gobject.hpp"
+#include "framework/gtk/groups/owners.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -46,44 +43,6 @@ Result<Image> rgba_of(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-ResourceTable& resource_table() {
-  static ResourceTable table;
-  return table;
-}
-
-std::uint64_t add_resource(ResourceTable& table, Image image) {
-  std::uint64_t rid = table.next_id++;
-  table.images.emplace(rid, std::move(image));
-  return rid;
-}
-
-const Image* find_image(const ResourceTable& table, std::uint64_t rid) {
-  auto it = table.images.find(rid);
-  return it == table.images.end() ? nullptr : &it->second;
-}
-
-Result<void> close_resource(ResourceTable& table, std::uint64_t rid) {
-  if (table.images.erase(rid) != 0) return success();
-  for (const auto& closer : table.closers) {
-    if (closer(rid)) return success();
-  }
-  return fail("unknown resource id " + std::to_string(rid));
-}
-
-Result<Image> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint64_t width, std::uint64_t height) {
-  if (width > UINT32_MAX || height > UINT32_MAX) return fail("image too large");
-  // Both factors fit in 32 bits, so the product and its fourfold fit in 64.
-  std::uint64_t expected = width * height * 4;
-  if (rgba.size() != expected)
-    return fail("invalid rgba: " + std::to_string(rgba.size()) + " bytes for a " + std::to_string(width) + "x" +
-                std::to_string(height) + " image, expected " + std::to_string(expected));
-  Image image;
-  image.width = std::uint32_t(width);
-  image.height = std::uint32_t(height);
-  image.rgba = std::move(rgba);
-  return image;
-}
-
 Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
   const char* type = starts_with(bytes, png_signature)    ? "png"
                      : starts_with(bytes, jpeg_signature) ? "jpeg"
@@ -103,18 +62,23 @@ Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
   return rgba_of(pixbuf);
 }
 
-Result<Image> read_image_file(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail("cannot read " + path + ": " + std::strerror(errno));
-  // Devices and pipes could block the main thread or never end.
-  if (!S_ISREG(info.st_mode)) return fail("not a regular file: " + path);
+Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
   gtk::ErrorSlot error;
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), &contents, &length, error.out()))
     return fail(error.message());
   gtk::CharsPtr owned(contents);
-  return decode_image({reinterpret_cast<const std::uint8_t*>(owned.get()), length});
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(owned.get());
+  return std::vector<std::uint8_t>(bytes, bytes + length);
+}
+
+gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {
+  if (image.width == 0 || image.height == 0) return {};
+  // The pixbuf holds its own reference to the copied bytes.
+  gtk::BytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
+  return gtk::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
+                                              int(image.height), int(image.width) * 4));
 }
 
 }  // namespace kestrin::framework

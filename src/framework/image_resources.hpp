@@ -1,12 +1,12 @@
-// Images that pages hold as resources: 8-bit RGBA pixels made from bytes, from PNG or JPEG data,
-// or from an image file, kept in a table under resource ids that pages pass back. Needs
-// gdk-pixbuf only, no display. Main thread: the process's table has no lock.
+// Images that pages hold as resources: 8-bit RGBA pixels kept in a table under resource ids that
+// pages pass back; menus and tray icons draw their ids from the same table. No platform type
+// (decoding PNG and JPEG data is the platform's: gtk/groups/image_files.hpp). Main thread: the
+// process's table has no lock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -40,10 +40,5 @@ Result<void> close_resource(ResourceTable& table, std::uint64_t rid);
 
 // Checks that `rgba` holds exactly width × height pixels.
 Result<Image> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint64_t width, std::uint64_t height);
-// PNG or JPEG data, told by its signature; other formats are refused rather than handed to
-// whichever loader the system happens to have.
-Result<Image> decode_image(std::span<const std::uint8_t> bytes);
-// A regular file holding a PNG or JPEG image.
-Result<Image> read_image_file(const std::string& path);
 
 }  // namespace kestrin::framework
