@@ -4,6 +4,7 @@
 
 #include "framework/gtk/app_state.hpp"
 #include "framework/gtk/groups/image_files.hpp"
+#include "framework/gtk/handles.hpp"
 #include "framework/menu_model.hpp"
 
 namespace kestrin::framework {
@@ -42,9 +43,6 @@ GdkModifierType modifiers_of(const MenuAccelerator& a) {
   if (a.super) mods |= GDK_SUPER_MASK;
   return GdkModifierType(mods);
 }
-
-inline void free_event(GdkEvent* event) { gdk_event_free(event); }
-using EventPtr = gtk::Handle<GdkEvent, free_event>;
 
 gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
   auto full = framework::pixbuf_of(image);
@@ -207,7 +205,7 @@ void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
                    nullptr);
   // A page's call or a bus request is not an input event; the menu still needs a pointer and a
   // time to take its grab with.
-  EventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
+  gtk::EventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
   GdkEvent* trigger = event.get();
   trigger->button.window = GDK_WINDOW(g_object_ref(over));  // the event's own, freed with it
   trigger->button.time = GDK_CURRENT_TIME;
