@@ -102,10 +102,10 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   auto* state = static_cast<DownloadState*>(data);
   bool reserved = false;
   guarded("a download was refused", [&] {
-    WindowRecord* record = find_record(*state->app.state, state->label);
+    WindowEntry* record = core::find_entry(*state->app.state, state->label);
     if (!record || !record->download_hook || !state->address) return;
     const std::string name = suggested ? suggested : "";
-    auto folder = downloads_folder();
+    auto folder = downloads_folder(state->app);
     WebViewRef view{state->app, state->label};
     Reservation reservation = reserve_download([&]() -> std::optional<std::filesystem::path> {
       DownloadEvent event;
@@ -145,7 +145,7 @@ void on_download_finished(WebKitDownload*, gpointer data) {
   state->finished = true;
   state->done();
   guarded("a finished download was not handled", [&] {
-    WindowRecord* record = find_record(*state->app.state, state->label);
+    WindowEntry* record = core::find_entry(*state->app.state, state->label);
     if (!record || !record->download_hook || !state->address) return;
     DownloadEvent event;
     event.kind = DownloadEventKind::finished;
@@ -160,7 +160,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
   auto* app = static_cast<AppHandle*>(data);
   bool watched = false;
   guarded("a download was refused", [&] {
-    WindowRecord* record = window_of(*app->state, webkit_download_get_web_view(download));
+    WindowRecord* view = window_of(*app->state, webkit_download_get_web_view(download));
+    WindowEntry* record = view ? core::find_entry(*app->state, view->label) : nullptr;
     // Windows without a download hook accept no download.
     if (!record || !record->download_hook) return;
     auto* state = new DownloadState(*app, download, record->label);
