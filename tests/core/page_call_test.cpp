@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"([false,"invalid args for command plugin:svc|echo: expected an object"])"},
         CallCase{"name_not_a_string", framed("key", "42", "{}"),
                  R"([false,"malformed page call: the command name is missing or not JSON text of a string"])"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PageCallOwnPage, NothingFromTheShellsOwnPageRunsEvenWithTheKey) {
   AppHandle app = headless::make_app(bridge_builder());

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Panel, TwoThreads,
                                            Case{"visible_runs_at_once_on_main_thread", true, true},
                                            Case{"hidden_always_queued", false, false},
                                            Case{"hidden_runs_at_once_on_main_thread", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kestrin::fn_key::testing

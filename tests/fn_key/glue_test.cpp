@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         TellCase{"present", true, false, {"show quick", "event quick quick:hold null"}},
         TellCase{"missing", false, false, {"event main quick:hold null"}},
         TellCase{"show_fails", true, true, {"show quick", "event quick quick:hold null"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Glue, MonitorInstallsGlobalThenLocalForKeyDownAndFlagsChanged) {
   monitor(app);
@@ -152,8 +152,8 @@ TEST_P(GestureOrder, AReleaseLandingBeforeTheHoldsDispatchIsDeliveredAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Post, GestureOrder, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return std::string(info.param ? "runs_at_once_on_main_thread"
+                         [](const auto& test) {
+                           return std::string(test.param ? "runs_at_once_on_main_thread"
                                                          : "always_queued");
                          });
 

@@ -48,7 +48,7 @@ framework::Builder builder_with(std::vector<framework::WindowDefinition> windows
   return builder;
 }
 
-Calls first(std::size_t n) { return Calls(all_steps.begin(), all_steps.begin() + n); }
+Calls first(std::ptrdiff_t n) { return Calls(all_steps.begin(), all_steps.begin() + n); }
 
 class Setup : public ::testing::TestWithParam<SetupCase> {};
 
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"quick_panel_fails", "create quick", first(4)},
                       SetupCase{"placement_fails", "move", first(6)},
                       SetupCase{"monitor_query_fails", "monitor", first(5)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SetupWithoutMain, StopsBeforeAnyStepWhenNoDefinitionIsLabelledMain) {
   testing::HeadlessApp shell(builder_with({definition("quick"), definition("Main")}));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/core/app_core.hpp"
+#include "framework/core/main_thread_check.hpp"
 
 namespace kestrin::framework::core {
 namespace {
@@ -71,6 +72,7 @@ CommandResult emit_to_command(CommandCall& call) {
 
 std::uint64_t add_listener(AppCore& core, std::string event, std::string webview_label,
                            std::optional<std::string> target, std::uint64_t handler) {
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   EventListener listener{core.next_listener_id++, std::move(event), std::move(webview_label),
                          std::move(target), handler};
   core.listeners.push_back(listener);
@@ -87,6 +89,7 @@ void forget_listeners(AppCore& core, std::string_view webview_label) {
 
 void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target) {
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   // The listeners that the event reaches, by the page they live in, in the order they listened:
   // each page gets one script, and the payload is written out once for all of them.
   std::vector<std::pair<std::string_view, std::string>> pages;  // label, "[handler,id],..."

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/core/app_core.hpp"
+#include "framework/core/main_thread_check.hpp"
 
 namespace kestrin::framework::core {
 namespace {
@@ -74,6 +75,7 @@ WindowSpec spec_of(const std::string& label, const WindowAttributes& attributes)
 Result<Window> create(const AppHandle& app, const WindowSpec& spec, const url::Url& address,
                       DownloadHook download_hook, bool hide_on_close) {
   AppCore& core = core_of(app);
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   if (core.entries.count(spec.label)) return fail("a window labelled " + spec.label + " exists already");
   WindowEntry entry;
   entry.label = spec.label;
@@ -116,6 +118,7 @@ Result<void> window_op(const Window& window, Op op) {
 }  // namespace
 
 WindowEntry* find_entry(AppCore& core, std::string_view label) {
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   auto it = core.entries.find(label);
   return it == core.entries.end() ? nullptr : &it->second;
 }

@@ -38,8 +38,8 @@ struct DownloadState {
   bool finished = false;
   bool quitting = false;
 
-  DownloadState(AppHandle app, WebKitDownload* download, std::string label)
-      : app(std::move(app)), download(download), label(std::move(label)) {
+  DownloadState(AppHandle owner, WebKitDownload* started, std::string view_label)
+      : app(std::move(owner)), download(started), label(std::move(view_label)) {
     unfinished().push_back(this);
   }
   // WebKit lets go of a download without failing or finishing it when its network process
