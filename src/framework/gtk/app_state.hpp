@@ -5,14 +5,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/core/app_core.hpp"
