@@ -1,6 +1,7 @@
 // The web-view framework the shell is written against: the application handle, windows found by
 // label, window operations, events to pages, task posting, services and the event loop.
-// Public headers carry no platform type; src/framework/gtk implements them on Linux.
+// Public headers carry no platform type; the portable core (core/) implements them over a
+// backend (backend.hpp): gtk/ on Linux, headless/ in memory for the unit tests.
 //
 // Threads: build() and run() on the main thread. Window operations, emit and post may be called
 // from any thread: on the main thread they act before returning; elsewhere they are queued to the
@@ -25,7 +26,7 @@
 
 namespace kestrin::framework {
 
-struct AppState;  // the platform side's own record
+struct AppState;  // the backend's record, which extends the core's (core/app_core.hpp)
 
 // A copyable handle to the running application.
 struct AppHandle {
@@ -97,6 +98,10 @@ struct Monitor {
 };
 // none when the system names no primary monitor; an error when the query fails.
 Result<std::optional<Monitor>> primary_monitor(const AppHandle& app);
+
+// The user's Downloads folder as the platform names it (framework/downloads_folder.hpp's rule
+// on Linux). Main thread.
+Result<std::filesystem::path> downloads_folder(const AppHandle& app);
 
 // --- events to pages ---------------------------------------------------------------------
 

@@ -15,7 +15,7 @@ Result<void> setup(const framework::AppHandle& app, const url::Url& site_for_dow
   if (!found) stop("a main window (label \"main\") is expected in the configuration");
   framework::WindowDefinition definition = *found;
 
-  auto downloads = framework::downloads_folder();
+  auto downloads = framework::downloads_folder(app);
   if (!downloads) return fail(downloads.error());
 
   auto main = framework::create_window(app, definition, download_hook(site_for_downloads, *downloads));

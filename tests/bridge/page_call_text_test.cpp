@@ -181,7 +181,6 @@ TEST(ParseCallArguments, ReadsWhatTheJsonLibraryReadsAndRefusesWhatItRefuses) {
 }
 
 TEST(AppendJson, WritesWhatReadsBackAsTheSameValue) {
-  const std::string fffd = "\xEF\xBF\xBD";
   const struct {
     nlohmann::json value;
     std::string text;

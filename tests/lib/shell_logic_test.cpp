@@ -1,8 +1,12 @@
 // The shell's own decisions: the page-command dispatcher, the main window's lifecycle, the quick
-// panel's creation, placement and shortcut handler, and finding the main definition.
+// panel's creation, placement and shortcut handler, and finding the main definition; over the
+// framework's core on the headless backend, so what the shell asks is what the windows and pages
+// get.
 #include <gtest/gtest.h>
 
-#include "fake_framework.hpp"
+#include <memory>
+
+#include "headless_app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/main_definition.hpp"
 #include "lib/main_window.hpp"
@@ -11,17 +15,21 @@
 namespace kestrin {
 namespace {
 
-using testing::fake;
-using Calls = std::vector<std::string>;
+using testing::Calls;
 
 class ShellLogic : public ::testing::Test {
  protected:
-  void SetUp() override { fake().reset(); }
-  framework::AppHandle app;
+  // A new application each time: windows, failures and the log start empty.
+  testing::HeadlessApp& reset() {
+    shell = std::make_unique<testing::HeadlessApp>();
+    return *shell;
+  }
+  void SetUp() override { reset(); }
+  std::unique_ptr<testing::HeadlessApp> shell;
 
   std::optional<framework::CommandResult> call(const std::string& name) {
     framework::CommandCall c;
-    c.app = app;
+    c.app = shell->app;
     c.name = name;
     c.command = name;
     return dispatch(c);
@@ -36,32 +44,31 @@ TEST_F(ShellLogic, CommandsAnswerNullWhateverTheirWindowOperationsDid) {
     Calls calls;
   };
   const Case cases[] = {
-      {"show_main", {"main", "quick"}, {}, {"find main", "unminimize main", "show main", "focus main"}},
+      {"show_main", {"main", "quick"}, {}, {"unminimize main", "show main", "focus main"}},
       // Each step is issued even when the one before it failed.
-      {"show_main", {"main"}, {"unminimize", "show"}, {"find main", "unminimize main", "show main", "focus main"}},
-      {"show_main", {}, {}, {"find main"}},
-      {"hide_quick", {"main", "quick"}, {}, {"find quick", "hide quick"}},
-      {"hide_quick", {"main", "quick"}, {"hide"}, {"find quick", "hide quick"}},
-      {"hide_quick", {"main"}, {}, {"find quick"}},
+      {"show_main", {"main"}, {"unminimize", "show"}, {"unminimize main", "show main", "focus main"}},
+      {"show_main", {}, {}, {}},
+      {"hide_quick", {"main", "quick"}, {}, {"hide quick"}},
+      {"hide_quick", {"main", "quick"}, {"hide"}, {"hide quick"}},
+      {"hide_quick", {"main"}, {}, {}},
   };
   for (const Case& c : cases) {
-    fake().reset();
-    fake().windows = c.windows;
-    fake().failing = c.failing;
+    reset().open(c.windows);
+    shell->backend->failing = c.failing;
     auto answer = call(c.name);
     ASSERT_TRUE(answer.has_value()) << c.name;
     ASSERT_TRUE(answer->ok()) << c.name;
     EXPECT_TRUE(answer->value().is_null());
-    EXPECT_EQ(fake().calls, c.calls) << c.name;
+    EXPECT_EQ(shell->log(), c.calls) << c.name;
   }
 }
 
 TEST_F(ShellLogic, OtherNamesAreNotHandled) {
-  fake().windows = {"main", "quick"};
+  shell->open({"main", "quick"});
   for (const char* name : {"Show_main", "show_main ", "SHOW_MAIN", "hide_Quick", "show", "", "plugin:app|name"}) {
     EXPECT_FALSE(call(name).has_value()) << name;
   }
-  EXPECT_EQ(fake().calls, Calls{});
+  EXPECT_EQ(shell->log(), Calls{});
 }
 
 TEST_F(ShellLogic, OnlyTheMainWindowsCloseIsTurnedIntoAHide) {
@@ -79,34 +86,31 @@ TEST_F(ShellLogic, OnlyTheMainWindowsCloseIsTurnedIntoAHide) {
       {"main", framework::WindowEventKind::resized, false, {}},
   };
   for (const Case& c : cases) {
-    fake().reset();
-    fake().windows = {"main", "quick", "Main"};
+    reset().open({"main", "quick", "Main"});
     framework::WindowEvent event{c.kind};
-    on_window_event(framework::Window{app, c.label}, event);
+    on_window_event(framework::Window{shell->app, c.label}, event);
     EXPECT_EQ(event.close_prevented, c.prevented) << c.label;
-    EXPECT_EQ(fake().calls, c.calls) << c.label;
+    EXPECT_EQ(shell->log(), c.calls) << c.label;
   }
   // A failed hide still cancels the close.
-  fake().reset();
-  fake().failing = {"hide"};
+  reset().open({"main"});
+  shell->backend->failing = {"hide"};
   framework::WindowEvent event{framework::WindowEventKind::close_requested};
-  on_window_event(framework::Window{app, "main"}, event);
+  on_window_event(framework::Window{shell->app, "main"}, event);
   EXPECT_TRUE(event.close_prevented);
 }
 
 TEST_F(ShellLogic, ReopenBringsTheMainWindowForwardWhateverIsVisible) {
   for (bool visible : {false, true}) {
-    fake().reset();
-    fake().windows = {"main"};
-    on_run_event(app, framework::RunEvent{framework::RunEventKind::reopen, visible});
-    EXPECT_EQ(fake().calls, (Calls{"find main", "unminimize main", "show main", "focus main"}));
+    reset().open({"main"});
+    on_run_event(shell->app, framework::RunEvent{framework::RunEventKind::reopen, visible});
+    EXPECT_EQ(shell->log(), (Calls{"unminimize main", "show main", "focus main"}));
   }
   for (auto kind : {framework::RunEventKind::ready, framework::RunEventKind::exit_requested,
                     framework::RunEventKind::exit, framework::RunEventKind::other}) {
-    fake().reset();
-    fake().windows = {"main"};
-    on_run_event(app, framework::RunEvent{kind, false});
-    EXPECT_EQ(fake().calls, Calls{});
+    reset().open({"main"});
+    on_run_event(shell->app, framework::RunEvent{kind, false});
+    EXPECT_EQ(shell->log(), Calls{});
   }
 }
 
@@ -141,19 +145,24 @@ TEST_F(ShellLogic, PanelPlacement) {
 TEST_F(ShellLogic, PanelCreation) {
   auto site = url::parse("https://app.kestrin.corvanta.health/");
   ASSERT_TRUE(site.ok());
-  ASSERT_TRUE(create_quick_panel(app, site.value()).ok());
-  EXPECT_EQ(fake().calls, (Calls{"create quick https://app.kestrin.corvanta.health/quick", "move quick 750 40"}));
+  ASSERT_TRUE(create_quick_panel(shell->app, site.value()).ok());
+  EXPECT_EQ(shell->log(), (Calls{"create quick", "load quick https://app.kestrin.corvanta.health/quick",
+                                 "move quick 750 40"}));
+  // Created hidden, a panel that never takes the focus, and kept for the run.
+  const framework::WindowSpec& spec = shell->backend->pages.at("quick").spec;
+  EXPECT_FALSE(shell->backend->is_visible("quick"));
+  EXPECT_FALSE(spec.focusable);
+  EXPECT_TRUE(spec.skip_taskbar && spec.always_on_top && spec.visible_on_all_workspaces);
+  EXPECT_TRUE(framework::core::find_entry(*shell->app.state, "quick")->hide_on_close);
 
   // No primary monitor: created, not moved, no failure.
-  fake().reset();
-  fake().monitor.reset();
-  ASSERT_TRUE(create_quick_panel(app, site.value()).ok());
-  EXPECT_EQ(fake().calls, (Calls{"create quick https://app.kestrin.corvanta.health/quick"}));
+  reset().backend->monitor.reset();
+  ASSERT_TRUE(create_quick_panel(shell->app, site.value()).ok());
+  EXPECT_EQ(shell->log(), (Calls{"create quick", "load quick https://app.kestrin.corvanta.health/quick"}));
 
-  for (const char* failing : {"create", "monitor", "move"}) {
-    fake().reset();
-    fake().failing = {failing};
-    EXPECT_FALSE(create_quick_panel(app, site.value()).ok()) << failing;
+  for (const char* failing : {"create quick", "monitor", "move"}) {
+    reset().backend->failing = {failing};
+    EXPECT_FALSE(create_quick_panel(shell->app, site.value()).ok()) << failing;
   }
 }
 
@@ -170,11 +179,11 @@ TEST_F(ShellLogic, QuickResolvesAgainstTheSiteAddress) {
       {"file:///opt/kestrin/dist/index.html", "file:///opt/kestrin/dist/quick"},
   };
   for (auto [site, expected] : cases) {
-    fake().reset();
+    reset();
     auto parsed = url::parse(site);
     ASSERT_TRUE(parsed.ok());
-    ASSERT_TRUE(create_quick_panel(app, parsed.value()).ok());
-    EXPECT_EQ(fake().calls.front(), std::string("create quick ") + expected);
+    ASSERT_TRUE(create_quick_panel(shell->app, parsed.value()).ok());
+    EXPECT_EQ(shell->log().at(1), std::string("load quick ") + expected);
   }
 }
 
@@ -190,7 +199,8 @@ TEST_F(ShellLogic, ShortcutHandler) {
     bool panel;
     Calls calls;
   };
-  const Calls toggled{"find quick", "show quick", "emit quick quick:toggle null"};
+  // The panel is hidden: its page gets the event once it is shown.
+  const Calls toggled{"show quick", "event quick quick:toggle null"};
   const Case cases[] = {
       {modifier_control | modifier_shift, "Space", framework::ShortcutState::pressed, true, toggled},
       {modifier_control | modifier_shift, "Space", framework::ShortcutState::released, true, {}},
@@ -198,14 +208,15 @@ TEST_F(ShellLogic, ShortcutHandler) {
       {modifier_super | modifier_shift, "Space", framework::ShortcutState::pressed, true, {}},
       {modifier_control, "Space", framework::ShortcutState::pressed, true, {}},
       {modifier_control | modifier_shift, "KeyK", framework::ShortcutState::pressed, true, {}},
-      {modifier_control | modifier_shift, "Space", framework::ShortcutState::pressed, false, {"find quick"}},
+      {modifier_control | modifier_shift, "Space", framework::ShortcutState::pressed, false, {}},
   };
   for (const Case& c : cases) {
-    fake().reset();
-    if (c.panel) fake().windows = {"quick"};
+    reset();
+    if (c.panel) shell->open({"quick"}, {"quick:toggle"});
     framework::Hotkey hotkey{c.modifiers, c.code};
-    shortcut_handler(app, hotkey, framework::ShortcutEvent{hotkey.id(), c.state});
-    EXPECT_EQ(fake().calls, c.calls) << c.code << " " << c.modifiers;
+    shortcut_handler(shell->app, hotkey, framework::ShortcutEvent{hotkey.id(), c.state});
+    shell->backend->run_pending();
+    EXPECT_EQ(shell->log(), c.calls) << c.code << " " << c.modifiers;
   }
 }
 

@@ -9,8 +9,11 @@
 #include <iostream>
 
 #include "base/fatal_exit.hpp"
+#include "framework/downloads_folder.hpp"
 #include "framework/gtk/app_state.hpp"
+#include "framework/gtk/builtin_groups.hpp"
 #include "framework/gtk/c_entry.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/main_thread.hpp"
 
 namespace kestrin::framework {
@@ -47,30 +50,8 @@ gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
   return web_context;
 }
 
-void activate(AppHandle* holder) {
-  AppState& state = *holder->state;
-  if (!state.ready) {
-    state.ready = true;
-    for (auto& service : state.builder.services) {
-      if (service.on_ready) service.on_ready(*holder);
-    }
-    if (state.builder.setup) {
-      Result<void> done = state.builder.setup(*holder);
-      if (!done) fail_start("Failed to setup app: " + done.error());
-    }
-    if (state.on_run_event) state.on_run_event(*holder, RunEvent{RunEventKind::ready, false});
-    return;
-  }
-  // Launched again while running: the reopen event.
-  bool any_visible = false;
-  for (auto& [label, record] : state.windows) {
-    if (gtk_widget_get_visible(GTK_WIDGET(record->window))) any_visible = true;
-  }
-  if (state.on_run_event) state.on_run_event(*holder, RunEvent{RunEventKind::reopen, any_visible});
-}
-
 void on_activate(GApplication*, gpointer data) {
-  gtk::guarded("the activate handler", [&] { activate(static_cast<AppHandle*>(data)); });
+  gtk::guarded("the activate handler", [&] { core::activate(*static_cast<AppHandle*>(data)); });
 }
 
 }  // namespace
@@ -79,7 +60,27 @@ void fail_start(const std::string& message) { fatal_exit(message); }
 
 bool on_main_thread() { return is_main_thread(); }
 
-const Context& context(const AppHandle& app) { return app.state->builder.context; }
+core::AppCore& core::core_of(const AppHandle& app) { return *app.state; }
+
+namespace gtk {
+
+bool GtkBackend::on_main_thread() { return is_main_thread(); }
+
+Result<void> GtkBackend::post(std::function<void()> task) { return post_task(state.tasks, std::move(task)); }
+
+void GtkBackend::when_idle(std::function<void()> task) {
+  auto* held = new std::function<void()>(std::move(task));
+  g_idle_add_full(G_PRIORITY_LOW, +[](gpointer data) -> gboolean {
+    guarded("an idle task", [&] { (*static_cast<std::function<void()>*>(data))(); });
+    return G_SOURCE_REMOVE;
+  }, held, +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+const Service* GtkBackend::find_group(std::string_view name) { return find_builtin_group(name); }
+
+Result<std::filesystem::path> GtkBackend::downloads_folder() { return framework::downloads_folder(); }
+
+}  // namespace gtk
 
 Result<AppHandle> build(Builder builder) {
   KESTRIN_REQUIRE_MAIN_THREAD();
@@ -96,16 +97,14 @@ Result<AppHandle> build(Builder builder) {
   g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
 
   auto state = std::make_shared<AppState>();
-  state->main_thread = std::this_thread::get_id();
-  if (builder.context.frontend.kind == FrontendKind::url) {
-    auto site = url::parse(builder.context.frontend.url);
-    if (!site) return fail("the front-end URL does not parse: " + std::string(site.error().text()));
-    state->site = std::move(site).value();
-  }
   auto key = random_key();
   if (!key) return fail(key.error());
-  state->bridge_key = std::move(key).value();
-  state->builder = std::move(builder);
+  if (auto started = core::init_core(*state, std::move(builder), std::move(key).value()); !started) {
+    return fail(started.error());
+  }
+  auto backend = std::make_unique<gtk::GtkBackend>(*state);
+  backend->self = state;
+  state->backend = std::move(backend);
   state->web_context = make_web_context(state->builder.context);
 
   state->application = gtk_application_new(state->builder.context.identifier.c_str(),
@@ -138,18 +137,6 @@ void run(const AppHandle& app, RunEventCallback on_run_event) {
   close_tasks(state.tasks);
   if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exit, false});
   std::exit(status);
-}
-
-Result<void> post(const AppHandle& app, std::function<void()> task) {
-  if (!app.state) return fail("the event loop is gone");
-  return gtk::post_task(app.state->tasks, std::move(task));
-}
-
-const Asset* find_asset(const Context& context, const std::string& path) {
-  for (const Asset& asset : context.assets) {
-    if (asset.path == path) return &asset;
-  }
-  return nullptr;
 }
 
 }  // namespace kestrin::framework

@@ -8,7 +8,6 @@ const Service* find_builtin_group(std::string_view name) {
   static const std::vector<Service> groups = [] {
     std::vector<Service> all;
     all.push_back(app_group());
-    all.push_back(event_group());
     all.push_back(image_group());
     all.push_back(resources_group());
     all.push_back(menu_group());

@@ -1,5 +1,6 @@
-// The framework's own command groups (app, event, image, menu, path, resources, tray, webview,
-// window), reached as "plugin:<group>|<command>" once the access rules admit the call.
+// The framework's command groups on GTK (app, image, menu, path, resources, tray, webview,
+// window), reached as "plugin:<group>|<command>" once the access rules admit the call. The event
+// group is the core's.
 #pragma once
 
 #include <string_view>
@@ -13,7 +14,6 @@ const Service* find_builtin_group(std::string_view name);
 
 // Each group's commands; defined one file per group.
 Service app_group();
-Service event_group();
 Service image_group();
 Service resources_group();
 Service menu_group();

@@ -1,4 +1,4 @@
-// Downloads: the window's download hook decides each one, the name it chose is reserved before
+// Downloads on WebKitGTK: the core decides each one (the window's hook, the reserved name) before
 // the web view writes, and a download that fails, or is cut off by quitting, takes its reserved
 // file with it. Every signal handler here catches what the hook or the file system throws.
 #include "framework/gtk/downloads.hpp"
@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/download_proposal.hpp"
+#include "framework/core/app_core.hpp"
 #include "framework/download_reservation.hpp"
-#include "framework/downloads_folder.hpp"
 #include "framework/gtk/app_state.hpp"
 
 namespace kestrin::framework {
@@ -38,8 +37,8 @@ struct DownloadState {
   bool finished = false;
   bool quitting = false;
 
-  DownloadState(AppHandle app, WebKitDownload* download, std::string label)
-      : app(std::move(app)), download(download), label(std::move(label)) {
+  DownloadState(AppHandle owner, WebKitDownload* started, std::string view_label)
+      : app(std::move(owner)), download(started), label(std::move(view_label)) {
     unfinished().push_back(this);
   }
   // WebKit lets go of a download without failing or finishing it when its network process
@@ -102,19 +101,9 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   auto* state = static_cast<DownloadState*>(data);
   bool reserved = false;
   guarded("a download was refused", [&] {
-    WindowRecord* record = find_record(*state->app.state, state->label);
-    if (!record || !record->download_hook || !state->address) return;
-    const std::string name = suggested ? suggested : "";
-    auto folder = downloads_folder();
-    WebViewRef view{state->app, state->label};
-    Reservation reservation = reserve_download([&]() -> std::optional<std::filesystem::path> {
-      DownloadEvent event;
-      event.kind = DownloadEventKind::requested;
-      event.url = *state->address;
-      event.destination = folder ? propose_destination(*folder, name) : std::filesystem::path(name);
-      if (!record->download_hook(view, event)) return std::nullopt;
-      return event.destination;
-    });
+    if (!state->address) return;
+    Reservation reservation =
+        core::reserve_for(state->app, state->label, *state->address, suggested ? suggested : "");
     if (reservation.outcome == ReservationOutcome::failed) {
       say("could not save the report \"" + reservation.path.string() + "\": " + reservation.reason);
     }
@@ -145,14 +134,10 @@ void on_download_finished(WebKitDownload*, gpointer data) {
   state->finished = true;
   state->done();
   guarded("a finished download was not handled", [&] {
-    WindowRecord* record = find_record(*state->app.state, state->label);
-    if (!record || !record->download_hook || !state->address) return;
-    DownloadEvent event;
-    event.kind = DownloadEventKind::finished;
-    event.url = *state->address;
-    event.success = !state->failed;
-    if (!state->failed && !state->reserved.empty()) event.written = state->reserved;
-    record->download_hook(WebViewRef{state->app, state->label}, event);
+    if (!state->address) return;
+    std::optional<std::filesystem::path> written;
+    if (!state->failed && !state->reserved.empty()) written = state->reserved;
+    core::download_finished(state->app, state->label, *state->address, !state->failed, written);
   });
 }
 
@@ -162,7 +147,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
   guarded("a download was refused", [&] {
     WindowRecord* record = window_of(*app->state, webkit_download_get_web_view(download));
     // Windows without a download hook accept no download.
-    if (!record || !record->download_hook) return;
+    if (!record || !core::accepts_downloads(*app->state, record->label)) return;
     auto* state = new DownloadState(*app, download, record->label);
     g_object_set_data_full(G_OBJECT(download), "kestrin-download", state,
                            +[](gpointer p) { delete static_cast<DownloadState*>(p); });

@@ -1,27 +1,24 @@
-// Events to pages: listeners registered through the event group, delivered by evaluating the
-// page's callback in its web view on the main thread.
+// Events to pages: listeners registered through the event group, delivered as one script per
+// listening page, run in its view on the main thread. A page whose window is being shown from
+// hidden gets its scripts once the backend is idle, in the order they were sent.
 #include <algorithm>
+#include <utility>
 
-#include "framework/gtk/app_state.hpp"
-#include "framework/gtk/builtin_groups.hpp"
-#include "framework/gtk/main_thread.hpp"
+#include "framework/core/app_core.hpp"
+#include "framework/core/main_thread_check.hpp"
 
-namespace kestrin::framework {
+namespace kestrin::framework::core {
 namespace {
-
-void evaluate(WebKitWebView* view, const std::string& script) {
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
 
 Result<void> deliver_anywhere(const AppHandle& app, std::string event, nlohmann::json payload,
                               std::optional<std::string> target) {
   if (!app.state) return fail("no application");
-  if (on_main_thread()) {
-    deliver_event(*app.state, event, payload, target);
+  if (core_of(app).backend->on_main_thread()) {
+    deliver_event(core_of(app), event, payload, target);
     return success();
   }
   return post(app, [app, event = std::move(event), payload = std::move(payload), target = std::move(target)] {
-    deliver_event(*app.state, event, payload, target);
+    deliver_event(core_of(app), event, payload, target);
   });
 }
 
@@ -43,7 +40,7 @@ CommandResult listen(CommandCall& call) {
     return fail("invalid args: handler must be a callback id");
   auto target = target_label(args.value("target", nlohmann::json()));
   if (!target) return fail(target.error());
-  return nlohmann::json(add_listener(*call.app.state, args["event"].get<std::string>(), call.webview_label,
+  return nlohmann::json(add_listener(core_of(call.app), args["event"].get<std::string>(), call.webview_label,
                                      *target, args["handler"].get<std::uint64_t>()));
 }
 
@@ -51,17 +48,14 @@ CommandResult unlisten(CommandCall& call) {
   const auto& args = call.args;
   if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())
     return fail("invalid args: eventId must be a number");
-  auto id = args["eventId"].get<std::uint64_t>();
-  std::erase_if(call.app.state->listeners, [&](const EventListener& l) {
-    return l.id == id && l.webview_label == call.webview_label;
-  });
+  remove_listener(core_of(call.app), args["eventId"].get<std::uint64_t>(), call.webview_label);
   return nlohmann::json(nullptr);
 }
 
 CommandResult emit_command(CommandCall& call) {
   if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
-  deliver_event(*call.app.state, call.args["event"].get<std::string>(), call.args.value("payload", nlohmann::json()),
-                std::nullopt);
+  deliver_event(core_of(call.app), call.args["event"].get<std::string>(),
+                call.args.value("payload", nlohmann::json()), std::nullopt);
   return nlohmann::json(nullptr);
 }
 
@@ -69,29 +63,37 @@ CommandResult emit_to_command(CommandCall& call) {
   if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
   auto target = target_label(call.args.value("target", nlohmann::json()));
   if (!target) return fail(target.error());
-  deliver_event(*call.app.state, call.args["event"].get<std::string>(), call.args.value("payload", nlohmann::json()),
-                *target);
+  deliver_event(core_of(call.app), call.args["event"].get<std::string>(),
+                call.args.value("payload", nlohmann::json()), *target);
   return nlohmann::json(nullptr);
 }
 
 }  // namespace
 
-std::uint64_t add_listener(AppState& state, std::string event, std::string webview_label,
+std::uint64_t add_listener(AppCore& core, std::string event, std::string webview_label,
                            std::optional<std::string> target, std::uint64_t handler) {
-  KESTRIN_REQUIRE_MAIN_THREAD();
-  EventListener listener{state.next_listener_id++, std::move(event), std::move(webview_label),
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
+  EventListener listener{core.next_listener_id++, std::move(event), std::move(webview_label),
                          std::move(target), handler};
-  state.listeners.push_back(listener);
+  core.listeners.push_back(listener);
   return listener.id;
 }
 
-void deliver_event(AppState& state, std::string_view event, const nlohmann::json& payload,
+void remove_listener(AppCore& core, std::uint64_t id, std::string_view webview_label) {
+  std::erase_if(core.listeners, [&](const EventListener& l) { return l.id == id && l.webview_label == webview_label; });
+}
+
+void forget_listeners(AppCore& core, std::string_view webview_label) {
+  std::erase_if(core.listeners, [&](const EventListener& l) { return l.webview_label == webview_label; });
+}
+
+void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target) {
-  KESTRIN_REQUIRE_MAIN_THREAD();
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   // The listeners that the event reaches, by the page they live in, in the order they listened:
   // each page gets one script, and the payload is written out once for all of them.
   std::vector<std::pair<std::string_view, std::string>> pages;  // label, "[handler,id],..."
-  for (const EventListener& listener : state.listeners) {
+  for (const EventListener& listener : core.listeners) {
     if (listener.event != event) continue;
     if (target) {
       // Sent to one label: the pages of that window, and listeners that asked for that label.
@@ -112,32 +114,33 @@ void deliver_event(AppState& state, std::string_view event, const nlohmann::json
                            nlohmann::json(event).dump(-1, ' ', false, replace) + "," +
                            payload.dump(-1, ' ', false, replace) + ",[";
   for (const auto& [label, callbacks] : pages) {
-    WindowRecord* record = find_record(state, label);
-    if (!record) continue;
+    WindowEntry* entry = find_entry(core, label);
+    if (!entry) continue;
     std::string script;
     script.reserve(head.size() + callbacks.size() + 2);
     script += head;
     script += callbacks;
     script += "])";
-    if (record->showing) record->held_scripts.push_back(std::move(script));
-    else evaluate(record->web_view, script);
+    if (entry->showing) entry->held_scripts.push_back(std::move(script));
+    else core.backend->run_script(label, script);
   }
 }
 
-void release_held_scripts(WindowRecord& record) {
-  record.showing = false;
-  std::vector<std::string> scripts = std::move(record.held_scripts);
-  record.held_scripts.clear();
-  for (const std::string& script : scripts) evaluate(record.web_view, script);
+void hold_scripts_until_shown(const AppHandle& app, WindowEntry& entry) {
+  // The web view passes its new visibility to the page on a later turn of the loop; events sent
+  // meanwhile would reach a page that still counts itself hidden (timers throttled, no
+  // animation frames). They wait until the loop has nothing more urgent to do.
+  entry.showing = true;
+  core_of(app).backend->when_idle([app, label = entry.label] { release_held_scripts(core_of(app), label); });
 }
 
-Result<void> emit_to(const AppHandle& app, std::string_view target, std::string_view event,
-                     const nlohmann::json& payload) {
-  return deliver_anywhere(app, std::string(event), payload, std::string(target));
-}
-
-Result<void> emit(const AppHandle& app, std::string_view event, const nlohmann::json& payload) {
-  return deliver_anywhere(app, std::string(event), payload, std::nullopt);
+void release_held_scripts(AppCore& core, std::string_view label) {
+  WindowEntry* entry = find_entry(core, label);
+  if (!entry) return;
+  entry->showing = false;
+  std::vector<std::string> scripts = std::exchange(entry->held_scripts, {});
+  const std::string name = entry->label;  // a script's effects may end the record
+  for (const std::string& script : scripts) core.backend->run_script(name, script);
 }
 
 Service event_group() {
@@ -148,6 +151,19 @@ Service event_group() {
   group.commands["emit"] = emit_command;
   group.commands["emit_to"] = emit_to_command;
   return group;
+}
+
+}  // namespace kestrin::framework::core
+
+namespace kestrin::framework {
+
+Result<void> emit_to(const AppHandle& app, std::string_view target, std::string_view event,
+                     const nlohmann::json& payload) {
+  return core::deliver_anywhere(app, std::string(event), payload, std::string(target));
+}
+
+Result<void> emit(const AppHandle& app, std::string_view event, const nlohmann::json& payload) {
+  return core::deliver_anywhere(app, std::string(event), payload, std::nullopt);
 }
 
 }  // namespace kestrin::framework

@@ -1,0 +1,126 @@
+// The framework's portable record of a running application: what the shell registered, the
+// window records by label, the page listeners and the page-call key. A backend's own record
+// (AppState) extends it with its handles; the core reaches it through core_of().
+// Threads: main thread only, except `labels`, which any thread may consult under its mutex.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/access/access.hpp"
+#include "framework/app.hpp"
+#include "framework/backend.hpp"
+#include "framework/download_reservation.hpp"
+
+namespace kestrin::framework {
+
+struct EventListener {
+  std::uint64_t id = 0;
+  std::string event;
+  std::string webview_label;  // the page that listens
+  std::optional<std::string> target;  // only events sent to this label (or to all) reach it
+  std::uint64_t handler = 0;          // the page's callback id
+};
+
+// A window as the core knows it: it lives from its creation until the backend reports the
+// window gone (forget_window).
+struct WindowEntry {
+  std::string label;
+  DownloadHook download_hook;  // empty: downloads are cancelled
+  bool hide_on_close = false;  // a close request hides the window instead of destroying it
+  // Shown from hidden and its page not yet told so: events for the page wait here, in order,
+  // so that the page handles them visible.
+  bool showing = false;
+  std::vector<std::string> held_scripts;
+  // The calling page as the access checks see it, worked out once per address of the view.
+  std::string caller_uri;
+  access::CallerPage caller;
+};
+
+namespace core {
+
+struct AppCore {
+  Builder builder;               // context, services and hooks as registered
+  std::optional<url::Url> site;  // the front-end URL, the base of window addresses
+  std::string bridge_key;        // this run's key, from the OS CSPRNG
+  bool ready = false;
+  std::unique_ptr<Backend> backend;
+
+  std::map<std::string, WindowEntry, std::less<>> entries;
+  // The labels of `entries`, for other threads; written with `entries` on the main thread.
+  mutable std::mutex labels_mutex;
+  std::set<std::string, std::less<>> labels;
+
+  std::vector<EventListener> listeners;
+  std::uint64_t next_listener_id = 1;
+
+  RunEventCallback on_run_event;
+};
+
+// The core record behind a handle; defined by the backend, whose AppState extends AppCore.
+AppCore& core_of(const AppHandle& app);
+
+// Settles the fields every backend fills the same way: the site, the key, the builder.
+Result<void> init_core(AppCore& core, Builder builder, std::string bridge_key);
+
+// --- window records (windows.cpp) ---------------------------------------------------------
+WindowEntry* find_entry(AppCore& core, std::string_view label);
+// The window is gone (however it went): its label, record and pages' listeners go with it.
+void forget_window(AppCore& core, std::string_view label);
+// A close request: the shell's hook may prevent it; windows kept for the run hide instead.
+enum class CloseOutcome { close, prevented, hide };
+CloseOutcome close_requested(const AppHandle& app, std::string_view label);
+// Focus, moves and the like, passed to the shell's hook.
+void window_event(const AppHandle& app, std::string_view label, WindowEventKind kind);
+
+// --- events to pages (events.cpp) ---------------------------------------------------------
+std::uint64_t add_listener(AppCore& core, std::string event, std::string webview_label,
+                           std::optional<std::string> target, std::uint64_t handler);
+void remove_listener(AppCore& core, std::uint64_t id, std::string_view webview_label);
+// A new document in the view: its old listeners are gone.
+void forget_listeners(AppCore& core, std::string_view webview_label);
+void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& payload,
+                   std::optional<std::string_view> target);
+// The window is shown from hidden: its page's events wait until the backend is idle.
+void hold_scripts_until_shown(const AppHandle& app, WindowEntry& entry);
+// Delivers the scripts held while the window was being shown, in order.
+void release_held_scripts(AppCore& core, std::string_view label);
+Service event_group();
+
+// --- page calls (page_call.cpp) ------------------------------------------------------------
+// The answer to one posted page call of the view `label` at `page_url`, or none when the call is
+// dropped (wrong or missing key). Never throws for what a page posts.
+std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_view label,
+                                              const std::string& page_url, std::string_view posted);
+// The answer as the bridge script reads it: [true, value] or [false, error text].
+std::string answer_text(const CommandResult& result);
+const Service* find_service(AppCore& core, std::string_view name);
+
+// --- downloads (downloads.cpp) -------------------------------------------------------------
+// Whether the window has a download hook; without one its downloads are cancelled.
+bool accepts_downloads(AppCore& core, std::string_view label);
+// A download of `address` that the page names `suggested`: the hook's choice from the proposal in
+// the Downloads folder, created empty (reserved), or refused, or failed with the reason.
+Reservation reserve_for(const AppHandle& app, std::string_view label, const url::Url& address,
+                        const std::string& suggested);
+// Tells the hook how the download ended, and the file written when it succeeded.
+void download_finished(const AppHandle& app, std::string_view label, const url::Url& address, bool success,
+                       const std::optional<std::filesystem::path>& written);
+
+// --- run events (app.cpp) -------------------------------------------------------------------
+// The application is activated: the first time the ready steps (services, setup, ready event),
+// later the reopen event.
+void activate(const AppHandle& app);
+
+}  // namespace core
+
+}  // namespace kestrin::framework

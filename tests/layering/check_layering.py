@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Fails, naming file and line, when an include crosses a layer.
+
+- Outside src/framework/gtk and the GTK backend's own tests, nothing includes a framework/gtk
+  header or a GTK, GDK, GLib, WebKit, JavaScriptCore or X11 header.
+- src/url, src/oauth and src/base include nothing of the framework.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+PLATFORM = re.compile(r"^(framework/gtk/|gtk/|gdk/|gdk-pixbuf/|webkit2?/|jsc/|X11/|glib|gio/|gobject/)")
+SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
+
+# The GTK backend and the tests that exercise its own files.
+BACKEND = ["src/framework/gtk", "tests/main_loop", "tests/keys", "tests/groups", "tests/e2e"]
+# Portable files that still reach into the backend's folder for a header of no GTK type, until
+# they move out of it. Each entry is "file: included header".
+PENDING = {
+    "src/framework/opener.cpp: framework/gtk/embedded.hpp",
+    "src/framework/menu_model.hpp: framework/gtk/groups/image_resources.hpp",
+    "src/framework/tray_model.hpp: framework/gtk/groups/image_resources.hpp",
+}
+NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
+
+
+def under(path, folders):
+    return any(path == f or path.startswith(f + "/") for f in folders)
+
+
+def main():
+    faults = []
+    for folder in ("src", "tests"):
+        for file in sorted((ROOT / folder).rglob("*")):
+            if file.suffix not in SOURCES or not file.is_file():
+                continue
+            rel = file.relative_to(ROOT).as_posix()
+            for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                header = match.group(1)
+                if PLATFORM.match(header) and not under(rel, BACKEND) and f"{rel}: {header}" not in PENDING:
+                    faults.append(f"{rel}:{number}: includes {header}, which only the GTK backend may")
+                if header.startswith("framework/") and under(rel, NO_FRAMEWORK):
+                    faults.append(f"{rel}:{number}: includes {header}; this folder builds without the framework")
+    for fault in faults:
+        print(fault)
+    if not any((ROOT / "src" / "framework" / "core").glob("*.cpp")):
+        faults.append("src/framework/core has no sources: wrong root?")
+        print(faults[-1])
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
