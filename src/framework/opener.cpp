@@ -2,7 +2,7 @@
 #include "framework/opener.hpp"
 
 #include "framework/access/access.hpp"
-#include "framework/gtk/embedded.hpp"
+#include "framework/page/embedded.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -66,6 +66,15 @@ class DirectoryWatch:
         os.close(self._fd)
 
 
+def content_of(path):
+    """The file's bytes, or None while it is not there: between the test's look and its read the
+    web view can have the file away for a moment as it finishes writing it (seen under load)."""
+    try:
+        return path.read_bytes()
+    except (FileNotFoundError, IsADirectoryError):
+        return None
+
+
 def tree(root, skip=()):
     """Every file and folder under root (relative paths), with each file's bytes."""
     found = {}
@@ -392,7 +401,7 @@ class Downloads(BoundaryTest):
 
     def wait_file(self, name, text):
         path = self.downloads / name
-        wait_until(lambda: path.is_file() and path.read_bytes() == text.encode(), what=f"{name} to be written")
+        wait_until(lambda: content_of(path) == text.encode(), what=f"{name} to be written")
 
     def test_site_reports_land_in_downloads_under_free_names(self):
         self.start(env=self.make_home())
@@ -538,7 +547,7 @@ class Downloads(BoundaryTest):
         os.umask(mask)
         shell, report, before = self.missing_folder_case(what, folder)
         lands = folder / "Downloads" / "report.pdf"
-        wait_until(lambda: lands.is_file() and lands.read_bytes() == report["text"].encode(),
+        wait_until(lambda: content_of(lands) == report["text"].encode(),
                    what="the report to be written")
         self.assertEqual(os.stat(lands.parent).st_mode & 0o777, 0o755 & ~mask)
         self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [])

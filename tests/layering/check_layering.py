@@ -16,13 +16,6 @@ SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 
 # The GTK backend and the tests that exercise its own files.
 BACKEND = ["src/framework/gtk", "tests/main_loop", "tests/keys", "tests/groups", "tests/e2e"]
-# Portable files that still reach into the backend's folder for a header of no GTK type, until
-# they move out of it. Each entry is "file: included header".
-PENDING = {
-    "src/framework/opener.cpp: framework/gtk/embedded.hpp",
-    "src/framework/menu_model.hpp: framework/gtk/groups/image_resources.hpp",
-    "src/framework/tray_model.hpp: framework/gtk/groups/image_resources.hpp",
-}
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
 
 
@@ -42,7 +35,7 @@ def main():
                 if not match:
                     continue
                 header = match.group(1)
-                if PLATFORM.match(header) and not under(rel, BACKEND) and f"{rel}: {header}" not in PENDING:
+                if PLATFORM.match(header) and not under(rel, BACKEND):
                     faults.append(f"{rel}:{number}: includes {header}, which only the GTK backend may")
                 if header.startswith("framework/") and under(rel, NO_FRAMEWORK):
                     faults.append(f"{rel}:{number}: includes {header}; this folder builds without the framework")

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/gtk/embedded.hpp"
+#include "framework/page/embedded.hpp"
 #include "framework/gtk/gobject.hpp"
 #include "framework/recovery_page.hpp"
 #include "framework/recovery_schedule.hpp"

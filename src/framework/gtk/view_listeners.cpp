@@ -1,6 +1,4 @@
 // A page's event listeners last as long as its document: a commit of the next one drops them.
-#include <algorithm>
-
 #include "framework/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
@@ -10,8 +8,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   // A new document: the listeners of the old one are gone with it.
   ViewContext* ctx = view_context(view);
-  auto& listeners = ctx->app.state->listeners;
-  std::erase_if(listeners, [&](const EventListener& l) { return l.webview_label == ctx->label; });
+  core::forget_listeners(*ctx->app.state, ctx->label);
 }
 
 }  // namespace

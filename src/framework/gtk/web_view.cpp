@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "framework/gtk/desktop.hpp"
-#include "framework/gtk/embedded.hpp"
+#include "framework/page/embedded.hpp"
 #include "framework/gtk/handles.hpp"
 #include "framework/gtk/recovery.hpp"
 #include "framework/gtk/view_parts.hpp"

@@ -1,4 +1,5 @@
-// Page scripts and the shell's own page, embedded at build time from src/framework/gtk.
+// What the shell puts into pages (the bridge script, the link hand-off) and its own page,
+// embedded at build time from this folder. The same texts serve every backend. Any thread.
 #pragma once
 
 #include <string>
