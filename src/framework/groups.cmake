@@ -1,7 +1,13 @@
-# Sources of the built-in command groups that need no GTK (kestrin_framework takes them in; the
-# group tests build them on their own).
+# kestrin::group_logic: the parts of the built-in command groups that need no GTK (path text
+# operations, menu and tray models). The framework and the group tests link it.
 set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tray_model.cpp
 )
+if(NOT TARGET kestrin_group_logic)
+  add_library(kestrin_group_logic STATIC ${KESTRIN_GROUP_PURE_SOURCES})
+  add_library(kestrin::group_logic ALIAS kestrin_group_logic)
+  target_include_directories(kestrin_group_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(kestrin_group_logic PUBLIC kestrin_base nlohmann_json::nlohmann_json)
+endif()

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         TellCase{"present", true, false, {"show quick", "emit quick quick:hold null"}},
         TellCase{"missing", false, false, {"emit quick quick:hold null"}},
         TellCase{"show_fails", true, true, {"show quick", "emit quick quick:hold null"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(Glue, MonitorInstallsGlobalThenLocalForKeyDownAndFlagsChanged) {
   monitor(app);
@@ -135,9 +135,9 @@ TEST_P(GestureOrder, AReleaseLandingBeforeTheHoldsDispatchIsDeliveredAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Post, GestureOrder, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return std::string(info.param ? "runs_at_once_on_main_thread"
-                                                         : "always_queued");
+                         [](const auto& case_info) {
+                           return std::string(case_info.param ? "runs_at_once_on_main_thread"
+                                                              : "always_queued");
                          });
 
 TEST_F(Glue, ListenTrustedAtOnceInstallsMonitorsBeforeReturning) {

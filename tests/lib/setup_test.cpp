@@ -3,6 +3,7 @@
 // after it runs.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ const Calls all_steps{
     "listen",
 };
 
-Calls first(std::size_t n) { return Calls(all_steps.begin(), all_steps.begin() + n); }
+Calls first(std::size_t n) {
+  return Calls(all_steps.begin(), all_steps.begin() + static_cast<std::ptrdiff_t>(n));
+}
 
 class Setup : public ::testing::TestWithParam<SetupCase> {};
 
@@ -65,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"quick_panel_fails", "create", first(4)},
                       SetupCase{"placement_fails", "move", first(5)},
                       SetupCase{"monitor_query_fails", "monitor", first(4)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(SetupWithoutMain, StopsBeforeAnyStepWhenNoDefinitionIsLabelledMain) {
   fake().reset();
