@@ -1,5 +1,6 @@
-# Sources of the built-in command groups that need no GTK: argument checks, answers and command
-# tables (kestrin_framework takes them in; the group tests build them on their own).
+# kestrin::group_logic: the parts of the built-in command groups that need no GTK: argument
+# checks, answers and command tables, path text operations, menu and tray models. The framework
+# and the group tests link it.
 set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_resources.cpp
@@ -14,3 +15,9 @@ set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commands/app_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/path_commands.cpp
 )
+if(NOT TARGET kestrin_group_logic)
+  add_library(kestrin_group_logic STATIC ${KESTRIN_GROUP_PURE_SOURCES})
+  add_library(kestrin::group_logic ALIAS kestrin_group_logic)
+  target_include_directories(kestrin_group_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(kestrin_group_logic PUBLIC kestrin_base kestrin_url nlohmann_json::nlohmann_json)
+endif()

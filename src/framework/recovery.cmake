@@ -1,6 +1,11 @@
-# The recovery logic that needs no GTK: the retry back-off, the crash count and the text of the
-# shell's own page. kestrin_framework takes them in; the recovery tests build them on their own.
+# kestrin::recovery_logic: the recovery logic that needs no GTK: the retry back-off, the crash
+# count and the text of the shell's own page. The framework and the recovery tests link it.
 set(KESTRIN_RECOVERY_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/recovery_schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recovery_page.cpp
 )
+if(NOT TARGET kestrin_recovery_logic)
+  add_library(kestrin_recovery_logic STATIC ${KESTRIN_RECOVERY_PURE_SOURCES})
+  add_library(kestrin::recovery_logic ALIAS kestrin_recovery_logic)
+  target_include_directories(kestrin_recovery_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+endif()

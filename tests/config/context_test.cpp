@@ -130,7 +130,7 @@ TEST_F(RealContext, WindowIconIsThe32PixelPngAsRgbaRowsTopToBottom) {
       {16, 28, {0x13, 0x60, 0x7a, 0xff}},
   };
   for (const Known& k : known) {
-    const std::size_t at = (static_cast<std::size_t>(k.y) * 32 + k.x) * 4;
+    const std::size_t at = (static_cast<std::size_t>(k.y) * 32 + static_cast<std::size_t>(k.x)) * 4;
     const std::array<std::uint8_t, 4> got{icon.rgba[at], icon.rgba[at + 1], icon.rgba[at + 2],
                                           icon.rgba[at + 3]};
     EXPECT_EQ(got, k.rgba) << "pixel (" << k.x << ", " << k.y << ")";

@@ -28,7 +28,7 @@ static gboolean on_map(GtkWidget* widget, GdkEvent* event, gpointer user) {
 int main(int argc, char** argv) {
   gdk_set_allowed_backends("x11");
   gtk_init(&argc, &argv);
-  uris = g_new0(char*, argc);
+  uris = g_new0(char*, (gsize)argc);
   for (int i = 1; i < argc; ++i) uris[i - 1] = g_filename_to_uri(argv[i], NULL, NULL);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

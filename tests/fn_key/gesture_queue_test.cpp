@@ -89,8 +89,8 @@ TEST_P(Order, AGestureQueuedWhileOneIsBeingDeliveredFollowsItInTheSameDrain) {
   EXPECT_EQ(loop.posts, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Post, Order, ::testing::Values(false, true), [](const auto& info) {
-  return std::string(info.param ? "runs_at_once_on_main_thread" : "always_queued");
+INSTANTIATE_TEST_SUITE_P(Post, Order, ::testing::Values(false, true), [](const auto& case_info) {
+  return std::string(case_info.param ? "runs_at_once_on_main_thread" : "always_queued");
 });
 
 TEST(GestureQueue, AFailedPostDropsWhatWasPendingAndTheNextGesturePostsAgain) {

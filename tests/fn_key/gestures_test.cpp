@@ -89,7 +89,7 @@ TEST_P(GestureSequence, TellsExactlyTheseEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, GestureSequence, ::testing::ValuesIn(gestures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace kestrin::fn_key::testing

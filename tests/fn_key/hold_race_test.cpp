@@ -74,7 +74,7 @@ TEST(HoldRace, EveryPressEndsInOneAllowedSequence) {
     handle_key_event(state,
                      flags_changed(ending == Ending::started_with_control ? F | control : F),
                      ports);
-    endings[i + 1] = ending;
+    endings[static_cast<std::uint64_t>(i) + 1] = ending;
     go->arrive_and_wait();
     yield_times(main_yields);
     switch (ending) {

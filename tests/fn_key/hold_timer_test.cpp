@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ThresholdCase{"249ms_taps", 249, {"quick:tap"}},
                       ThresholdCase{"250ms_holds", 250, {"quick:hold", "quick:release"}},
                       ThresholdCase{"251ms_holds", 251, {"quick:hold", "quick:release"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace kestrin::fn_key::testing

@@ -156,7 +156,7 @@ TEST_P(Transition, SendsEventsAndMovesToNextState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, Transition, ::testing::ValuesIn(rows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace kestrin::fn_key::testing

@@ -3,6 +3,7 @@
 // ends the setup with its error and nothing after it runs.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
