@@ -138,8 +138,8 @@ std::string key_code(const std::string& name) {
 
 // FNV-1a, 32 bits: stable across runs and platforms, so a page may keep ids.
 std::uint32_t fnv1a(std::string_view bytes, std::uint32_t hash = 2166136261u) {
-  for (unsigned char c : bytes) {
-    hash ^= c;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
     hash *= 16777619u;
   }
   return hash;

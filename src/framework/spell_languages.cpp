@@ -43,7 +43,7 @@ std::string language_tag(std::string_view locale) {
   std::replace(tag.begin(), tag.end(), '-', '_');
   if (tag == "C" || tag == "POSIX") return "";
   // A tag is letters with at most one separator; anything else is no language.
-  std::size_t separators = std::count(tag.begin(), tag.end(), '_');
+  const auto separators = std::count(tag.begin(), tag.end(), '_');
   bool letters = std::all_of(tag.begin(), tag.end(), [](char c) {
     return c == '_' || std::isalpha(static_cast<unsigned char>(c));
   });
