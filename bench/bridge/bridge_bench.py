@@ -4,6 +4,7 @@ in the real shell, against the bare WebKit script-message round trip with an imm
 measured in the same run under one Xvfb, alternating between the two programs.
 
 usage: bridge_bench.py --shell <kestrin-bench-bridge> --raw <raw_round_trip> [--calls N] [--rounds R]
+                       [--also NAME=<another kestrin-bench-bridge, e.g. before a change>]
 """
 
 import argparse
@@ -40,15 +41,21 @@ def main():
     # The machine's load moves a round's mean a lot; many alternating rounds and the median of the
     # per-round ratios see through it.
     parser.add_argument("--rounds", type=int, default=30)
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=BINARY",
+                        help="another bench shell to measure in the same rounds")
     args = parser.parse_args()
+    programs = [("raw", [args.raw, f"http://127.0.0.1:{PORT}/"], "raw"), ("bridge", [args.shell], "bridge")]
+    for item in args.also:
+        name, _, binary = item.partition("=")
+        programs.append((name, [binary], "bridge"))
 
     server = Server(args.calls, args.warmup)
     desktop = Desktop(window_manager=False, session_bus=True)
-    times = {"raw": [], "bridge": []}
-    round_means = {"raw": [], "bridge": []}
+    times = {name: [] for name, _, _ in programs}
+    round_means = {name: [] for name, _, _ in programs}
     try:
         for _ in range(args.rounds):
-            for mode, argv in (("raw", [args.raw, f"http://127.0.0.1:{PORT}/"]), ("bridge", [args.shell])):
+            for name, argv, mode in programs:
                 process = desktop.start(argv)
                 try:
                     result = server.wait_result(len(server.results) + 1)
@@ -56,24 +63,26 @@ def main():
                     process.stop()
                 if result["mode"] != mode or result["answer"] not in ("Kestrin", '"Kestrin"'):
                     raise RuntimeError(f"unexpected result from {mode}: {result['mode']} {result['answer']!r}")
-                times[mode] += result["times"]
-                round_means[mode].append(statistics.mean(result["times"]))
+                times[name] += result["times"]
+                round_means[name].append(statistics.mean(result["times"]))
     finally:
         desktop.close()
         server.close()
 
     # The page's clock ticks in 20 us steps, so medians and p99s move by whole ticks; the mean of
     # many calls is not bound to the tick and shows smaller differences.
-    rows = {mode: (statistics.mean(t) * 1000, statistics.median(t) * 1000, percentile(t, 0.99) * 1000)
-            for mode, t in times.items()}
+    rows = {name: (statistics.mean(t) * 1000, statistics.median(t) * 1000, percentile(t, 0.99) * 1000)
+            for name, t in times.items()}
     print(f"{args.rounds} rounds x {args.calls} sequential calls per program (after {args.warmup} warm-up calls)")
     print(f"{'':28} {'mean':>10} {'median':>10} {'p99':>10}")
-    for mode, name in (("raw", "raw script message"), ("bridge", "bridge (plugin:app|name)")):
-        print(f"{name:28}" + "".join(f" {value:8.1f}us" for value in rows[mode]))
-    print(f"{'ratio bridge / raw':28}" + "".join(f" {b / r:10.2f}" for b, r in zip(rows["bridge"], rows["raw"])))
-    per_round = [b / r for b, r in zip(round_means["bridge"], round_means["raw"])]
-    print(f"{'median of per-round ratios':28} {statistics.median(per_round):10.2f}"
-          f"   (range {min(per_round):.2f}-{max(per_round):.2f})")
+    titles = {"raw": "raw script message", "bridge": "bridge (plugin:app|name)"}
+    for name, _, _ in programs:
+        print(f"{titles.get(name, 'bridge, ' + name):28}" + "".join(f" {value:8.1f}us" for value in rows[name]))
+    for name, _, _ in programs[1:]:
+        print(f"{'ratio ' + name + ' / raw':28}" + "".join(f" {b / r:10.2f}" for b, r in zip(rows[name], rows["raw"])))
+        per_round = [b / r for b, r in zip(round_means[name], round_means["raw"])]
+        print(f"{'  median of per-round ratios':28} {statistics.median(per_round):10.2f}"
+              f"   (range {min(per_round):.2f}-{max(per_round):.2f})")
     print("goal: the bridge adds at most 5% to the raw round trip (ratio <= 1.05)")
 
 if __name__ == "__main__":
