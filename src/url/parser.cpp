@@ -1,6 +1,7 @@
 // The basic URL parser state machine and URL serialization.
 #include <cstring>
 
+#include "base/utf8.hpp"
 #include "internal.hpp"
 
 namespace kestrin::url {
@@ -132,7 +133,14 @@ std::string_view clean_input(std::string_view in, std::string& storage) {
         tab_or_newline |= c == '\t' || c == '\n' || c == '\r';
         non_ascii |= c >= 0x80;
     }
-    if (non_ascii && repair_utf8(in, storage)) in = storage;
+    if (non_ascii) {
+        const std::size_t valid = valid_utf8_prefix(in);
+        if (valid != in.size()) {
+            storage.assign(in.data(), valid);
+            append_utf8_lossy(in.substr(valid), storage);
+            in = storage;
+        }
+    }
     if (!tab_or_newline) return in;
     std::string out;
     out.reserve(in.size());
