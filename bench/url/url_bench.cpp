@@ -59,7 +59,7 @@ const std::vector<std::string>& corpus(Group group) {
             "https://[2001:db8:85a3::8a2e:370:7334]:8443/oauth/callback",
             "http://[::1]:5180/quick",
         };
-        for (int k = site_pages; k <= ip_hosts; ++k) g[all].insert(g[all].end(), g[k].begin(), g[k].end());
+        for (std::size_t k = site_pages; k <= ip_hosts; ++k) g[all].insert(g[all].end(), g[k].begin(), g[k].end());
         return g;
     }();
     return groups[group];
