@@ -7,41 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#include "base/utf8.hpp"
+
 namespace kestrin::framework {
 namespace {
-
-constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool in(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
-
-// The number of bytes of the valid sequence at `at`, or of its longest valid beginning (a
-// maximal subpart) as a negative number when the sequence is not valid there.
-int sequence_at(std::string_view bytes, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  if (lead < 0x80) return 1;
-  int length;
-  unsigned char second_low = 0x80, second_high = 0xBF;
-  if (in(lead, 0xC2, 0xDF)) {
-    length = 2;
-  } else if (in(lead, 0xE0, 0xEF)) {
-    length = 3;
-    if (lead == 0xE0) second_low = 0xA0;
-    if (lead == 0xED) second_high = 0x9F;  // beyond: UTF-16 surrogates, never UTF-8
-  } else if (in(lead, 0xF0, 0xF4)) {
-    length = 4;
-    if (lead == 0xF0) second_low = 0x90;
-    if (lead == 0xF4) second_high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k < length; ++k) {
-    if (at + k >= bytes.size()) return -k;
-    const auto byte = static_cast<unsigned char>(bytes[at + k]);
-    const bool fits = k == 1 ? in(byte, second_low, second_high) : in(byte, 0x80, 0xBF);
-    if (!fits) return -k;
-  }
-  return length;
-}
 
 std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return std::nullopt;
@@ -49,9 +18,9 @@ std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
   for (std::size_t k = at; k < at + 4; ++k) {
     const char c = text[k];
     unsigned digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
     else return std::nullopt;
     value = value * 16 + digit;
   }
@@ -60,26 +29,6 @@ std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
 
 bool high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Whether every byte sequence of the text is UTF-8; ASCII, by far the most common, is skipped
-// eight bytes at a time.
-bool valid_utf8(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (at + 8 <= bytes.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + at, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        at += 8;
-        continue;
-      }
-    }
-    const int length = sequence_at(bytes, at);
-    if (length <= 0) return false;
-    at += static_cast<std::size_t>(length);
-  }
-  return true;
-}
 
 // One pass over the JSON text, without recursion: the error when it nests deeper than
 // `deepest`. It checks nothing else, which the reader does.
@@ -367,26 +316,12 @@ class Reader {
 
 }  // namespace
 
-std::string utf8_repaired(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const int length = sequence_at(bytes, at);
-    if (length > 0) {
-      out.append(bytes.substr(at, length));
-      at += length;
-    } else {
-      out.append(replacement);
-      at += -length;
-    }
-  }
-  return out;
-}
+std::string utf8_repaired(std::string_view bytes) { return utf8_lossy(bytes); }
 
 Result<nlohmann::json> parse_call_arguments(std::string_view text, std::size_t deepest) {
   // A copy is made only of a text that needs mending, which the bridge script never sends.
   std::string repaired;
-  if (!valid_utf8(text)) {
+  if (!is_utf8(text)) {
     repaired = utf8_repaired(text);
     text = repaired;
   }
@@ -448,7 +383,7 @@ void append_json(std::string& out, const nlohmann::json& value) {
     }
     case Type::string: {
       const auto& text = value.get_ref<const std::string&>();
-      if (valid_utf8(text)) append_text(out, text);
+      if (is_utf8(text)) append_text(out, text);
       else append_text(out, utf8_repaired(text));
       return;
     }
@@ -469,7 +404,7 @@ void append_json(std::string& out, const nlohmann::json& value) {
       for (auto it = value.begin(); it != value.end(); ++it) {
         if (!first) out += ',';
         first = false;
-        if (valid_utf8(it.key())) append_text(out, it.key());
+        if (is_utf8(it.key())) append_text(out, it.key());
         else append_text(out, utf8_repaired(it.key()));
         out += ':';
         append_json(out, it.value());
@@ -496,7 +431,7 @@ FramedCall unframe_call(std::string_view text) {
   const std::string_view rest = text.substr(key_end);
   if (!rest.starts_with(command_start)) return call;
   std::size_t at = command_start.size();
-  while (at < rest.size() && rest[at] != '"') at += rest[at] == '\\' ? 2 : 1;
+  while (at < rest.size() && rest[at] != '"') at += rest[at] == '\\' ? 2u : 1u;
   if (at >= rest.size()) return call;
   const std::string_view command = rest.substr(command_start.size() - 1, at - command_start.size() + 2);
   const std::string_view tail = rest.substr(at + 1);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/exists_on_disk.hpp"
-#include "oauth/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kestrin {
 namespace {
@@ -21,9 +21,9 @@ struct NameParts {
 NameParts split_name(const std::string& name) {
   // ".." is a parent step, not a name with an extension; a leading dot marks a hidden file.
   const auto dot = name.rfind('.');
-  if (name == ".." || dot == std::string::npos || dot == 0) return {oauth::utf8_lossy(name), ""};
-  return {oauth::utf8_lossy(std::string_view(name).substr(0, dot)),
-          "." + oauth::utf8_lossy(std::string_view(name).substr(dot + 1))};
+  if (name == ".." || dot == std::string::npos || dot == 0) return {utf8_lossy(name), ""};
+  return {utf8_lossy(std::string_view(name).substr(0, dot)),
+          "." + utf8_lossy(std::string_view(name).substr(dot + 1))};
 }
 
 }  // namespace

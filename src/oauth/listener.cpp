@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "base/utf8.hpp"
 #include "oauth/answer.hpp"
 #include "oauth/request_head.hpp"
-#include "oauth/utf8.hpp"
 #include "url/url.hpp"
 
 namespace kestrin::oauth {

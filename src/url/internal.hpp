@@ -114,8 +114,4 @@ inline bool is_forbidden_domain_char(unsigned char c) { return (char_table[c] & 
 std::optional<ErrorKind> parse_host_into(std::string_view input, bool is_opaque, Host& host);
 std::optional<ErrorKind> domain_to_ascii_into(std::string_view domain, std::string& out);
 
-// Replaces byte sequences that are not UTF-8 with U+FFFD; returns false (and
-// leaves `out` untouched) when `in` is already valid.
-bool repair_utf8(std::string_view in, std::string& out);
-
 }  // namespace kestrin::url::detail

@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace kestrin::url {
 
@@ -39,25 +40,10 @@ struct ParseError {
     std::string_view text() const { return error_text(kind); }
 };
 
-// A value or the reason there is none. Deliberately tiny: test with ok(),
-// then read value() or error().
+// A value or the reason there is none: test with ok(), then read value() or
+// error() (the ParseError).
 template <class T>
-struct Result {
-    std::variant<T, ParseError> v;
-
-    Result() : v(std::in_place_index<0>) {}
-    Result(T value) : v(std::move(value)) {}
-    Result(ParseError error) : v(error) {}
-
-    bool ok() const { return v.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(v); }
-    const T& value() const& { return std::get<0>(v); }
-    T&& value() && { return std::get<0>(std::move(v)); }
-    const ParseError& error() const { return std::get<1>(v); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-};
+using Result = kestrin::Result<T, ParseError>;
 
 // ---------------------------------------------------------------- data model
 

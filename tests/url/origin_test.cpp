@@ -117,20 +117,20 @@ TEST(OpaqueOrigin, EachComputationIsANewIdentityEqualToNothing) {
 }
 
 TEST(OpaqueOrigin, IdentitiesStayUniqueAcrossThreads) {
-    constexpr int threads = 8, per_thread = 2000;
+    constexpr std::size_t threads = 8, per_thread = 2000;
     std::vector<std::vector<std::uint64_t>> ids(threads);
     {
         std::vector<std::jthread> workers;
-        for (int t = 0; t < threads; ++t) {
+        for (std::size_t t = 0; t < threads; ++t) {
             workers.emplace_back([&ids, t] {
                 const auto u = url::parse("data:,x").value();
-                for (int i = 0; i < per_thread; ++i) ids[t].push_back(url::origin(u).opaque_id);
+                for (std::size_t i = 0; i < per_thread; ++i) ids[t].push_back(url::origin(u).opaque_id);
             });
         }
     }
     std::set<std::uint64_t> all;
     for (const auto& list : ids) all.insert(list.begin(), list.end());
-    EXPECT_EQ(all.size(), static_cast<std::size_t>(threads * per_thread));
+    EXPECT_EQ(all.size(), threads * per_thread);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ std::filesystem::path data_dir() { return KESTRIN_WPT_URL_DIR; }
 
 std::string hex_escaped(const std::string& s) {
     std::ostringstream out;
-    for (unsigned char c : s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c >= 0x20 && c < 0x7F) {
             out << c;
         } else {
