@@ -46,6 +46,9 @@ Result<std::uint16_t> start(const nlohmann::json& config, const EventSink& sink,
 
   Listener listener{std::move(*socket), *port, std::move(*settings), sink};
   try {
+    // Detached: the thread owns its listener outright and ends with a capture, "/exit" or the
+    // stop marker that cancel sends over the port; nothing waits for it, and a sign-in the user
+    // abandons must not hold the caller (or the shell's exit) until it ends.
     std::thread(serve, std::move(listener)).detach();
   } catch (const std::system_error&) {
     thread_spawn_failed();
