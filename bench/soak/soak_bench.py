@@ -7,9 +7,10 @@ emitted by the page to its own listener; quick-panel gestures with the Fn-role k
 and release) and the page hiding the panel; one sign-in through the loopback relay; one report
 downloaded into the Downloads folder (then removed, as the user would file it away).
 
-Reported: PSS of the process tree (shell, web and network processes), the shell's fds and
-threads, at the first sample after warm-up and at the end, and the growth per hour fitted over
-the samples after warm-up. It measures; it asserts nothing about time.
+Reported: PSS and anonymous memory of the process tree (shell, web and network processes; PSS
+moves with what other programs share of the same libraries, anonymous memory does not), the
+shell's fds and threads, at the first sample after warm-up and at the end, and the growth per
+hour fitted over the samples after warm-up. It measures; it asserts nothing about time.
 """
 
 import argparse
@@ -86,6 +87,20 @@ def tree(root):
         found.append(pid)
         todo.extend(children.get(pid, []))
     return found
+
+
+def anonymous_mb(pids):
+    """Anonymous memory (heaps, stacks, JIT code) of the processes, in MB: unlike PSS it does not
+    move when other programs map the same libraries, so it shows what the shell itself holds."""
+    total = 0
+    for pid in pids:
+        try:
+            for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+                if line.startswith("Anonymous:"):
+                    total += int(line.split()[1])
+        except OSError:
+            pass
+    return total / 1024.0
 
 
 def pss_mb(pids):
@@ -225,18 +240,20 @@ def main():
         site.wait_loaded("quick")
         site.run_in("quick", QUICK_LISTEN)
         day = Day(desktop, site, shell)
-        samples = []  # (seconds since start, pss, fds, threads, rounds)
+        samples = []  # (seconds since start, pss, fds, threads, rounds, anonymous)
         start = time.monotonic()
         next_sample = start
         end = start + args.minutes * 60
-        print("   time  rounds   PSS (MB)  fds  threads", flush=True)
+        print("   time  rounds   PSS (MB)  anon (MB)  fds  threads", flush=True)
         while True:
             now = time.monotonic()
             if now >= next_sample:
                 pids = tree(shell.pid)
-                sample = (now - start, pss_mb(pids), fds(shell.pid), threads(shell.pid), day.round)
+                sample = (now - start, pss_mb(pids), fds(shell.pid), threads(shell.pid), day.round,
+                          anonymous_mb(pids))
                 samples.append(sample)
-                print(f"{sample[0]:6.0f} s  {sample[4]:6d}  {sample[1]:9.1f}  {sample[2]:3d}  {sample[3]:7d}", flush=True)
+                print(f"{sample[0]:6.0f} s  {sample[4]:6d}  {sample[1]:9.1f}  {sample[5]:9.1f}  {sample[2]:3d}  "
+                      f"{sample[3]:7d}", flush=True)
                 next_sample += args.interval
             if now >= end:
                 break
@@ -262,6 +279,8 @@ def main():
     print("| measure | after warm-up | at the end | growth per hour (Theil-Sen) |")
     print("|---|---:|---:|---:|")
     print(f"| PSS, whole tree | {first[1]:.1f} MB | {last[1]:.1f} MB | {slope_per_hour([(s[0], s[1]) for s in warm]):+.1f} MB |")
+    print(f"| anonymous memory, whole tree | {first[5]:.1f} MB | {last[5]:.1f} MB | "
+          f"{slope_per_hour([(s[0], s[5]) for s in warm]):+.1f} MB |")
     print(f"| shell's fds | {first[2]} | {last[2]} | {slope_per_hour([(s[0], s[2]) for s in warm]):+.1f} |")
     print(f"| shell's threads | {first[3]} | {last[3]} | {slope_per_hour([(s[0], s[3]) for s in warm]):+.1f} |")
     baseline_fds, baseline_threads = samples[0][2], samples[0][3]
