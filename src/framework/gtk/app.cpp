@@ -107,8 +107,8 @@ Result<AppHandle> build(Builder builder) {
   state->backend = std::move(backend);
   state->web_context = make_web_context(state->builder.context);
 
-  state->application = gtk_application_new(state->builder.context.identifier.c_str(),
-                                           G_APPLICATION_DEFAULT_FLAGS);
+  state->application = gtk::adopt(gtk_application_new(state->builder.context.identifier.c_str(),
+                                                      G_APPLICATION_DEFAULT_FLAGS));
   if (!state->application) return fail("the application identifier is not valid");
   return AppHandle{state};
 }
@@ -117,22 +117,21 @@ void run(const AppHandle& app, RunEventCallback on_run_event) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   AppState& state = *app.state;
   state.on_run_event = std::move(on_run_event);
-  auto* holder = new AppHandle(app);  // lives for the process, like the application
-  g_signal_connect(state.application, "activate", G_CALLBACK(on_activate), holder);
+  gtk::connect_owned(state.application.get(), "activate", G_CALLBACK(on_activate), std::make_unique<AppHandle>(app));
 
   gtk::ErrorSlot error;
-  if (!g_application_register(G_APPLICATION(state.application), nullptr, error.out())) {
+  if (!g_application_register(G_APPLICATION(state.application.get()), nullptr, error.out())) {
     fail_start(std::string("failed to register the application: ") + error.message());
   }
-  if (g_application_get_is_remote(G_APPLICATION(state.application))) {
+  if (g_application_get_is_remote(G_APPLICATION(state.application.get()))) {
     // Another instance runs: hand the launch over to it (its reopen event) and leave.
-    g_application_activate(G_APPLICATION(state.application));
-    g_application_quit(G_APPLICATION(state.application));
+    g_application_activate(G_APPLICATION(state.application.get()));
+    g_application_quit(G_APPLICATION(state.application.get()));
     std::exit(0);
   }
   // Windows never keep the application alive or end it; Quit does.
-  g_application_hold(G_APPLICATION(state.application));
-  int status = g_application_run(G_APPLICATION(state.application), 0, nullptr);
+  g_application_hold(G_APPLICATION(state.application.get()));
+  int status = g_application_run(G_APPLICATION(state.application.get()), 0, nullptr);
   // The loop has ended: from here on posts fail, and nothing queued runs on any thread.
   close_tasks(state.tasks);
   if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exit, false});

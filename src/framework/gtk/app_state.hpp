@@ -37,7 +37,7 @@ struct WindowRecord {
 // The portable part (hooks, services, window entries, listeners, the key) is the core record it
 // extends; here are the GTK handles.
 struct AppState : core::AppCore {
-  GtkApplication* application = nullptr;
+  gtk::GObjectPtr<GtkApplication> application;
   gtk::GObjectPtr<WebKitWebContext> web_context;
 
   // The windows' GTK sides by label, main thread only; each has a core entry of the same label.

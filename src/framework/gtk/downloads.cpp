@@ -148,9 +148,9 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
     WindowRecord* record = window_of(*app->state, webkit_download_get_web_view(download));
     // Windows without a download hook accept no download.
     if (!record || !core::accepts_downloads(*app->state, record->label)) return;
-    auto* state = new DownloadState(*app, download, record->label);
-    g_object_set_data_full(G_OBJECT(download), "kestrin-download", state,
-                           +[](gpointer p) { delete static_cast<DownloadState*>(p); });
+    // The download owns its state; its handlers below go before it does.
+    auto* state = gtk::attach_owned(download, "kestrin-download",
+                                    std::make_unique<DownloadState>(*app, download, record->label));
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     if (auto parsed = url::parse(uri ? uri : "")) state->address = std::move(parsed).value();
@@ -178,9 +178,9 @@ void on_shutdown(GApplication*, gpointer) {
 
 void watch_downloads(const AppHandle& app) {
   AppState& state = *app.state;
-  auto* holder = new AppHandle(app);  // lives for the process, like the web context
-  g_signal_connect(state.web_context.get(), "download-started", G_CALLBACK(on_download_started), holder);
-  if (state.application) g_signal_connect(state.application, "shutdown", G_CALLBACK(on_shutdown), nullptr);
+  gtk::connect_owned(state.web_context.get(), "download-started", G_CALLBACK(on_download_started),
+                     std::make_unique<AppHandle>(app));
+  if (state.application) g_signal_connect(state.application.get(), "shutdown", G_CALLBACK(on_shutdown), nullptr);
 }
 
 }  // namespace kestrin::framework

@@ -88,7 +88,7 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
     for (auto& [label, other] : c.app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
   }, ctx, accel, GDK_KEY_h, GDK_CONTROL_MASK);
   add_separator(app_menu);
-  add_item(app_menu, "_Quit", [](MenuContext& c) { g_application_quit(G_APPLICATION(c.app.state->application)); },
+  add_item(app_menu, "_Quit", [](MenuContext& c) { g_application_quit(G_APPLICATION(c.app.state->application.get())); },
            ctx, accel, GDK_KEY_q, GDK_CONTROL_MASK);
 
   GtkWidget* file = add_menu(bar, "_File");

@@ -78,11 +78,10 @@ void on_destroy(GtkWidget* widget, gpointer data) {
 
 void set_window_icon(GtkWindow* window, const Icon& icon) {
   if (icon.rgba.size() != std::size_t(icon.width) * icon.height * 4 || icon.width == 0) return;
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  auto pixbuf = gtk::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+  gtk::BytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = gtk::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                      int(icon.width), int(icon.height),
                                                      int(icon.width) * 4));
-  g_bytes_unref(bytes);
   gtk_window_set_icon(window, pixbuf.get());
 }
 
@@ -134,7 +133,8 @@ void attach(const AppHandle& app, std::unique_ptr<WindowRecord> record) {
   record->window_owner = gtk::ref(window);
   record->web_view_owner = gtk::ref(record->web_view);
   auto* link = new WindowLink{app, record->label};
-  // The window owns the link: it goes when the last reference to the window does.
+  // The window owns the link: it goes when the last reference to the window does, after the
+  // handlers below, which the window drops when it is disposed.
   g_object_set_data_full(G_OBJECT(window), "kestrin-window", link,
                          +[](gpointer p) { delete static_cast<WindowLink*>(p); });
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), link);
@@ -143,7 +143,7 @@ void attach(const AppHandle& app, std::unique_ptr<WindowRecord> record) {
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), link);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), link);
   keep_gesture_keys_from_pages(window);
-  gtk_application_add_window(state.application, window);
+  gtk_application_add_window(state.application.get(), window);
   std::string label = record->label;
   state.windows.emplace(label, std::move(record));
 }

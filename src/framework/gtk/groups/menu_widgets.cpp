@@ -136,7 +136,7 @@ void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
     case Predefined::hide:
       for (auto& [label, other] : app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
       return;
-    case Predefined::quit: return g_application_quit(G_APPLICATION(app.state->application));
+    case Predefined::quit: return g_application_quit(G_APPLICATION(app.state->application.get()));
     case Predefined::about: return about(app, record.window);
   }
 }
