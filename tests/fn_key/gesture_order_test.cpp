@@ -32,6 +32,7 @@ struct Panel {
     for (const char* event : {"quick:hold", "quick:release"}) framework::headless::listen(app, "quick", event);
     (void)backend.take_log();
   }
+  ~Panel() { framework::headless::close(app); }
 
   // The gestures the page saw, in order.
   Calls seen() {

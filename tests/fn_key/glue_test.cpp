@@ -31,6 +31,7 @@ class Glue : public ::testing::Test {
     open_quick_panel();
     (void)backend().take_log();
   }
+  void TearDown() override { framework::headless::close(app); }
 
   void open_quick_panel() {
     auto address = url::parse("https://h.example/quick");
@@ -72,6 +73,7 @@ class Tell : public Glue, public ::testing::WithParamInterface<TellCase> {};
 TEST_P(Tell, ShowsPanelIfAnyThenAlwaysEmitsWithNullPayload) {
   const TellCase& c = GetParam();
   if (!c.quick_exists) {
+    framework::headless::close(app);
     app = framework::headless::make_app();
     auto address = url::parse("https://h.example/");
     ASSERT_TRUE(framework::create_window(app, "main", address.value(), framework::WindowAttributes{}).ok());

@@ -24,6 +24,9 @@ struct HeadlessApp {
   explicit HeadlessApp(framework::Builder builder = {}) : app(framework::headless::make_app(std::move(builder))) {
     backend = &framework::headless::backend_of(app);
   }
+  ~HeadlessApp() { framework::headless::close(app); }
+  HeadlessApp(const HeadlessApp&) = delete;
+  HeadlessApp& operator=(const HeadlessApp&) = delete;
 
   // Windows that exist, hidden, with their pages listening for `events`; the log starts empty.
   void open(const std::set<std::string>& labels, const std::vector<std::string>& events = {}) {

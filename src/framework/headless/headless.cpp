@@ -205,6 +205,32 @@ AppHandle make_app(Builder builder) {
 
 Headless& backend_of(const AppHandle& app) { return static_cast<Headless&>(*app.state->backend); }
 
+void close(const AppHandle& app) {
+  if (!app.state) return;
+  AppState& state = *app.state;
+  Headless& backend = backend_of(app);
+  std::deque<std::function<void()>> tasks, idle;
+  std::function<void(const KeyEvent&)> global;
+  std::function<KeyEvent(const KeyEvent&)> local;
+  {
+    // Moved out under the lock, destroyed after it: a task's captures may log when they go.
+    std::lock_guard lock(backend.mutex);
+    tasks.swap(backend.tasks);
+    idle.swap(backend.idle);
+    global.swap(backend.global);
+    local.swap(backend.local);
+  }
+  backend.pages.clear();
+  state.entries.clear();
+  state.listeners.clear();
+  state.builder = Builder{};
+  state.on_run_event = nullptr;
+  {
+    std::lock_guard lock(state.labels_mutex);
+    state.labels.clear();
+  }
+}
+
 void listen(const AppHandle& app, const std::string& label, const std::string& event,
             std::optional<std::string> target) {
   (void)core::add_listener(*app.state, event, label, std::move(target), 1);

@@ -107,6 +107,20 @@ struct Headless final : Backend {
 AppHandle make_app(Builder builder = {});
 Headless& backend_of(const AppHandle& app);
 
+// Ends the application's test life: what the shell registered and the backend holds (hooks,
+// handlers, queued tasks, windows) is dropped. They hold handles to the application, which the
+// real shell keeps for the whole process; a test that ends without this leaks its application.
+void close(const AppHandle& app);
+
+// An application made by make_app and closed when it goes.
+struct ScopedApp {
+  AppHandle app;
+  explicit ScopedApp(Builder builder = {}) : app(make_app(std::move(builder))) {}
+  ~ScopedApp() { close(app); }
+  ScopedApp(const ScopedApp&) = delete;
+  ScopedApp& operator=(const ScopedApp&) = delete;
+};
+
 // The page of `label` listens for `event` (as its bridge script would register it), optionally
 // only for events sent to `target`.
 void listen(const AppHandle& app, const std::string& label, const std::string& event,
