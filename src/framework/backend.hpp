@@ -22,7 +22,7 @@ namespace kestrin::framework {
 
 // One window and its web view as the core asks a backend to build it. Both ways of creating a
 // window (from a configured definition, by label and attributes) end in one of these.
-struct WindowSpec {
+struct WindowPlan {
   std::string label;
   std::string title;
   double width = 800, height = 600;  // the page's size; a menu bar comes on top
@@ -52,11 +52,11 @@ struct Backend {
   virtual ~Backend() = default;
 
   // Windows and views.
-  virtual Result<void> create_window(const WindowSpec& spec) = 0;  // built, not yet shown
+  virtual Result<void> create_window(const WindowPlan& plan) = 0;  // built, not yet shown
   virtual void load(std::string_view label, const url::Url& address) = 0;
-  // After the first load: shown as the spec says, or, hidden, made ready on the display so that
+  // After the first load: shown as the plan says, or, hidden, made ready on the display so that
   // its first show only maps it.
-  virtual void first_show(const WindowSpec& spec) = 0;
+  virtual void first_show(const WindowPlan& plan) = 0;
   virtual Result<void> show(std::string_view label) = 0;        // visible, raised; never activates
   virtual Result<void> hide(std::string_view label) = 0;
   virtual Result<void> unminimize(std::string_view label) = 0;

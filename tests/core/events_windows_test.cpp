@@ -117,7 +117,7 @@ TEST(Threads, ADefinitionResolvesAgainstTheSiteAndGetsTheStandardMenu) {
   EXPECT_EQ(headless::backend_of(app).take_log(),
             (Calls{"create main", "load main https://h.example/app/", "create settings",
                    "load settings https://h.example/app/settings/page"}));
-  EXPECT_TRUE(headless::backend_of(app).pages.at("main").spec.standard_menu);
+  EXPECT_TRUE(headless::backend_of(app).pages.at("main").plan.standard_menu);
 }
 
 }  // namespace

@@ -149,10 +149,10 @@ TEST_F(ShellLogic, PanelCreation) {
   EXPECT_EQ(shell->log(), (Calls{"create quick", "load quick https://app.kestrin.corvanta.health/quick",
                                  "move quick 750 40"}));
   // Created hidden, a panel that never takes the focus, and kept for the run.
-  const framework::WindowSpec& spec = shell->backend->pages.at("quick").spec;
+  const framework::WindowPlan& plan = shell->backend->pages.at("quick").plan;
   EXPECT_FALSE(shell->backend->is_visible("quick"));
-  EXPECT_FALSE(spec.focusable);
-  EXPECT_TRUE(spec.skip_taskbar && spec.always_on_top && spec.visible_on_all_workspaces);
+  EXPECT_FALSE(plan.focusable);
+  EXPECT_TRUE(plan.skip_taskbar && plan.always_on_top && plan.visible_on_all_workspaces);
   EXPECT_TRUE(framework::core::find_entry(*shell->app.state, "quick")->hide_on_close);
 
   // No primary monitor: created, not moved, no failure.

@@ -21,79 +21,79 @@ Result<url::Url> definition_address(const AppCore& core, const std::string& name
   return std::move(resolved).value();
 }
 
-WindowSpec spec_of(const WindowDefinition& definition) {
-  WindowSpec spec;
-  spec.label = definition.label;
-  spec.title = definition.title;
-  spec.width = definition.width;
-  spec.height = definition.height;
-  spec.min_width = definition.min_width;
-  spec.min_height = definition.min_height;
-  spec.max_width = definition.max_width;
-  spec.max_height = definition.max_height;
-  spec.x = definition.x;
-  spec.y = definition.y;
-  spec.center = definition.center;
-  spec.visible = definition.visible;
-  spec.present = definition.focus;
-  spec.focus_on_map = definition.focus && definition.focusable;
-  spec.focusable = definition.focusable;
-  spec.decorations = definition.decorations;
-  spec.resizable = definition.resizable;
-  spec.closable = definition.closable;
-  spec.always_on_top = definition.always_on_top;
-  spec.always_on_bottom = definition.always_on_bottom;
-  spec.visible_on_all_workspaces = definition.visible_on_all_workspaces;
-  if (!definition.minimizable && !definition.maximizable) spec.kind = WindowSpec::Kind::dialog;
-  spec.maximized = definition.maximized;
-  spec.fullscreen = definition.fullscreen;
-  spec.standard_menu = true;
-  return spec;
+WindowPlan plan_of(const WindowDefinition& definition) {
+  WindowPlan plan;
+  plan.label = definition.label;
+  plan.title = definition.title;
+  plan.width = definition.width;
+  plan.height = definition.height;
+  plan.min_width = definition.min_width;
+  plan.min_height = definition.min_height;
+  plan.max_width = definition.max_width;
+  plan.max_height = definition.max_height;
+  plan.x = definition.x;
+  plan.y = definition.y;
+  plan.center = definition.center;
+  plan.visible = definition.visible;
+  plan.present = definition.focus;
+  plan.focus_on_map = definition.focus && definition.focusable;
+  plan.focusable = definition.focusable;
+  plan.decorations = definition.decorations;
+  plan.resizable = definition.resizable;
+  plan.closable = definition.closable;
+  plan.always_on_top = definition.always_on_top;
+  plan.always_on_bottom = definition.always_on_bottom;
+  plan.visible_on_all_workspaces = definition.visible_on_all_workspaces;
+  if (!definition.minimizable && !definition.maximizable) plan.kind = WindowPlan::Kind::dialog;
+  plan.maximized = definition.maximized;
+  plan.fullscreen = definition.fullscreen;
+  plan.standard_menu = true;
+  return plan;
 }
 
-WindowSpec spec_of(const std::string& label, const WindowAttributes& attributes) {
-  WindowSpec spec;
-  spec.label = label;
-  spec.title = attributes.title;
-  spec.width = attributes.width;
-  spec.height = attributes.height;
-  spec.visible = attributes.visible;
-  spec.focusable = attributes.focusable;
-  spec.focus_on_map = attributes.focusable;
-  spec.decorations = attributes.decorations;
-  spec.resizable = attributes.resizable;
-  spec.fixed_size = !attributes.resizable;
-  spec.always_on_top = attributes.always_on_top;
-  spec.visible_on_all_workspaces = attributes.visible_on_all_workspaces;
+WindowPlan plan_of(const std::string& label, const WindowAttributes& attributes) {
+  WindowPlan plan;
+  plan.label = label;
+  plan.title = attributes.title;
+  plan.width = attributes.width;
+  plan.height = attributes.height;
+  plan.visible = attributes.visible;
+  plan.focusable = attributes.focusable;
+  plan.focus_on_map = attributes.focusable;
+  plan.decorations = attributes.decorations;
+  plan.resizable = attributes.resizable;
+  plan.fixed_size = !attributes.resizable;
+  plan.always_on_top = attributes.always_on_top;
+  plan.visible_on_all_workspaces = attributes.visible_on_all_workspaces;
   // A window that never takes the focus is a panel: kept out of task lists and pagers.
-  spec.skip_taskbar = attributes.skip_taskbar || !attributes.focusable;
-  spec.skip_pager = !attributes.focusable;
-  if (!attributes.focusable) spec.kind = WindowSpec::Kind::utility;
-  return spec;
+  plan.skip_taskbar = attributes.skip_taskbar || !attributes.focusable;
+  plan.skip_pager = !attributes.focusable;
+  if (!attributes.focusable) plan.kind = WindowPlan::Kind::utility;
+  return plan;
 }
 
-Result<Window> create(const AppHandle& app, const WindowSpec& spec, const url::Url& address,
+Result<Window> create(const AppHandle& app, const WindowPlan& plan, const url::Url& address,
                       DownloadHook download_hook, bool hide_on_close) {
   AppCore& core = core_of(app);
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
-  if (core.entries.count(spec.label)) return fail("a window labelled " + spec.label + " exists already");
+  if (core.entries.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
   WindowEntry entry;
-  entry.label = spec.label;
+  entry.label = plan.label;
   entry.download_hook = std::move(download_hook);
   entry.hide_on_close = hide_on_close;
-  core.entries.emplace(spec.label, std::move(entry));
+  core.entries.emplace(plan.label, std::move(entry));
   {
     std::lock_guard lock(core.labels_mutex);
-    core.labels.insert(spec.label);
+    core.labels.insert(plan.label);
   }
-  Result<void> built = core.backend->create_window(spec);
+  Result<void> built = core.backend->create_window(plan);
   if (!built) {
-    forget_window(core, spec.label);
+    forget_window(core, plan.label);
     return fail(built.error());
   }
-  core.backend->load(spec.label, address);
-  core.backend->first_show(spec);
-  return Window{app, spec.label};
+  core.backend->load(plan.label, address);
+  core.backend->first_show(plan);
+  return Window{app, plan.label};
 }
 
 Result<void> run_on_main(const AppHandle& app, std::function<Result<void>()> op) {
@@ -160,12 +160,12 @@ Result<Window> create_window(const AppHandle& app, const WindowDefinition& defin
                              DownloadHook download_hook) {
   auto address = core::definition_address(core_of(app), definition.url);
   if (!address) return fail(address.error());
-  return core::create(app, core::spec_of(definition), *address, std::move(download_hook), false);
+  return core::create(app, core::plan_of(definition), *address, std::move(download_hook), false);
 }
 
 Result<Window> create_window(const AppHandle& app, const std::string& label,
                              const url::Url& address, const WindowAttributes& attributes) {
-  return core::create(app, core::spec_of(label, attributes), address, DownloadHook(),
+  return core::create(app, core::plan_of(label, attributes), address, DownloadHook(),
                       attributes.hide_on_close);
 }
 

@@ -18,9 +18,9 @@ struct GtkBackend final : Backend {
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
   // windows.cpp
-  Result<void> create_window(const WindowSpec& spec) override;
+  Result<void> create_window(const WindowPlan& plan) override;
   void load(std::string_view label, const url::Url& address) override;
-  void first_show(const WindowSpec& spec) override;
+  void first_show(const WindowPlan& plan) override;
   Result<void> show(std::string_view label) override;
   Result<void> hide(std::string_view label) override;
   Result<void> unminimize(std::string_view label) override;

@@ -85,46 +85,46 @@ void set_window_icon(GtkWindow* window, const Icon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
-void apply_hints(GtkWindow* window, const WindowSpec& spec) {
-  gtk_window_set_title(window, spec.title.c_str());
-  gtk_window_set_decorated(window, spec.decorations);
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_deletable(window, spec.closable);
-  gtk_window_set_accept_focus(window, spec.focusable);
-  gtk_window_set_focus_on_map(window, spec.focus_on_map);
-  if (spec.skip_taskbar) gtk_window_set_skip_taskbar_hint(window, TRUE);
-  if (spec.skip_pager) gtk_window_set_skip_pager_hint(window, TRUE);
-  if (spec.kind == WindowSpec::Kind::utility) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
-  if (spec.kind == WindowSpec::Kind::dialog) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-  if (spec.always_on_top) gtk_window_set_keep_above(window, TRUE);
-  if (spec.always_on_bottom) gtk_window_set_keep_below(window, TRUE);
-  if (spec.visible_on_all_workspaces) gtk_window_stick(window);
+void apply_hints(GtkWindow* window, const WindowPlan& plan) {
+  gtk_window_set_title(window, plan.title.c_str());
+  gtk_window_set_decorated(window, plan.decorations);
+  gtk_window_set_resizable(window, plan.resizable);
+  gtk_window_set_deletable(window, plan.closable);
+  gtk_window_set_accept_focus(window, plan.focusable);
+  gtk_window_set_focus_on_map(window, plan.focus_on_map);
+  if (plan.skip_taskbar) gtk_window_set_skip_taskbar_hint(window, TRUE);
+  if (plan.skip_pager) gtk_window_set_skip_pager_hint(window, TRUE);
+  if (plan.kind == WindowPlan::Kind::utility) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  if (plan.kind == WindowPlan::Kind::dialog) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (plan.always_on_top) gtk_window_set_keep_above(window, TRUE);
+  if (plan.always_on_bottom) gtk_window_set_keep_below(window, TRUE);
+  if (plan.visible_on_all_workspaces) gtk_window_stick(window);
 }
 
 // Sizes are the page's: the menu bar's height comes on top of the inner size.
-void apply_geometry(WindowRecord& record, const WindowSpec& spec) {
+void apply_geometry(WindowRecord& record, const WindowPlan& plan) {
   GtkWindow* window = record.window;
   int menu_height = 0;
   if (record.menu_bar) gtk_widget_get_preferred_height(record.menu_bar, nullptr, &menu_height);
-  gtk_window_set_default_size(window, int(spec.width), int(spec.height) + menu_height);
-  if (spec.fixed_size) gtk_widget_set_size_request(GTK_WIDGET(record.web_view), int(spec.width), int(spec.height));
+  gtk_window_set_default_size(window, int(plan.width), int(plan.height) + menu_height);
+  if (plan.fixed_size) gtk_widget_set_size_request(GTK_WIDGET(record.web_view), int(plan.width), int(plan.height));
   GdkGeometry hints{};
   int mask = 0;
-  if (spec.min_width || spec.min_height) {
-    hints.min_width = int(spec.min_width.value_or(0));
-    hints.min_height = int(spec.min_height.value_or(0)) + menu_height;
+  if (plan.min_width || plan.min_height) {
+    hints.min_width = int(plan.min_width.value_or(0));
+    hints.min_height = int(plan.min_height.value_or(0)) + menu_height;
     mask |= GDK_HINT_MIN_SIZE;
   }
-  if (spec.max_width || spec.max_height) {
-    hints.max_width = spec.max_width ? int(*spec.max_width) : G_MAXINT / 2;
-    hints.max_height = spec.max_height ? int(*spec.max_height) + menu_height : G_MAXINT / 2;
+  if (plan.max_width || plan.max_height) {
+    hints.max_width = plan.max_width ? int(*plan.max_width) : G_MAXINT / 2;
+    hints.max_height = plan.max_height ? int(*plan.max_height) + menu_height : G_MAXINT / 2;
     mask |= GDK_HINT_MAX_SIZE;
   }
   if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(mask));
-  if (spec.x && spec.y) gtk_window_move(window, int(*spec.x), int(*spec.y));
-  else if (spec.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (spec.maximized) gtk_window_maximize(window);
-  if (spec.fullscreen) gtk_window_fullscreen(window);
+  if (plan.x && plan.y) gtk_window_move(window, int(*plan.x), int(*plan.y));
+  else if (plan.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (plan.maximized) gtk_window_maximize(window);
+  if (plan.fullscreen) gtk_window_fullscreen(window);
 }
 
 void attach(const AppHandle& app, std::unique_ptr<WindowRecord> record) {
@@ -170,27 +170,27 @@ WindowRecord* find_record(AppState& state, std::string_view label) {
 
 namespace gtk {
 
-Result<void> GtkBackend::create_window(const WindowSpec& spec) {
+Result<void> GtkBackend::create_window(const WindowPlan& plan) {
   KESTRIN_REQUIRE_MAIN_THREAD();
-  if (state.windows.count(spec.label)) return fail("a window labelled " + spec.label + " exists already");
+  if (state.windows.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
   const AppHandle app = handle();
   auto record = std::make_unique<WindowRecord>();
-  record->label = spec.label;
-  record->focusable = spec.focusable;
-  record->sticky = spec.visible_on_all_workspaces;
-  record->keep_above = spec.always_on_top;
+  record->label = plan.label;
+  record->focusable = plan.focusable;
+  record->sticky = plan.visible_on_all_workspaces;
+  record->keep_above = plan.always_on_top;
   record->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  apply_hints(record->window, spec);
+  apply_hints(record->window, plan);
   set_window_icon(record->window, state.builder.context.window_icon);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(record->window), box);
   setup_web_view(app, *record);
-  if (spec.standard_menu) install_standard_menu(app, *record);
+  if (plan.standard_menu) install_standard_menu(app, *record);
   if (record->menu_bar) gtk_box_pack_start(GTK_BOX(box), record->menu_bar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(record->web_view), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
-  apply_geometry(*record, spec);
+  apply_geometry(*record, plan);
   attach(app, std::move(record));
   return success();
 }
@@ -199,12 +199,12 @@ void GtkBackend::load(std::string_view label, const url::Url& address) {
   if (WindowRecord* record = find_record(state, label)) webkit_web_view_load_uri(record->web_view, address.href().c_str());
 }
 
-void GtkBackend::first_show(const WindowSpec& spec) {
-  WindowRecord* record = find_record(state, spec.label);
+void GtkBackend::first_show(const WindowPlan& plan) {
+  WindowRecord* record = find_record(state, plan.label);
   if (!record) return;
   GtkWidget* window = GTK_WIDGET(record->window);
-  if (spec.visible && spec.present) gtk_window_present(record->window);
-  else if (spec.visible) gtk_widget_show(window);
+  if (plan.visible && plan.present) gtk_window_present(record->window);
+  else if (plan.visible) gtk_widget_show(window);
   // A hidden window exists on the display all the same, unmapped, with its hints and states in
   // place; its first show then only maps it.
   else gtk_widget_realize(window);

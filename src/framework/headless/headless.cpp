@@ -83,11 +83,11 @@ std::function<KeyEvent(const KeyEvent&)> Headless::local_handler() {
   return local;
 }
 
-Result<void> Headless::create_window(const WindowSpec& spec) {
-  record("create " + spec.label);
-  if (failing.count("create " + spec.label)) return fail("create failed");
-  if (pages.count(spec.label)) return fail("a window labelled " + spec.label + " exists already");
-  pages[spec.label].spec = spec;
+Result<void> Headless::create_window(const WindowPlan& plan) {
+  record("create " + plan.label);
+  if (failing.count("create " + plan.label)) return fail("create failed");
+  if (pages.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
+  pages[plan.label].plan = plan;
   return success();
 }
 
@@ -96,8 +96,8 @@ void Headless::load(std::string_view label, const url::Url& address) {
   if (auto it = pages.find(label); it != pages.end()) it->second.address = address;
 }
 
-void Headless::first_show(const WindowSpec& spec) {
-  if (auto it = pages.find(spec.label); it != pages.end()) it->second.visible = spec.visible;
+void Headless::first_show(const WindowPlan& plan) {
+  if (auto it = pages.find(plan.label); it != pages.end()) it->second.visible = plan.visible;
 }
 
 Result<void> Headless::show(std::string_view label) {

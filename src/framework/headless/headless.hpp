@@ -38,7 +38,7 @@ struct AppState : core::AppCore {};
 namespace headless {
 
 struct Page {
-  WindowSpec spec;
+  WindowPlan plan;
   std::optional<url::Url> address;
   bool visible = false;
   bool minimized = false;
@@ -74,9 +74,9 @@ struct Headless final : Backend {
   std::uint64_t global_mask = 0, local_mask = 0;
 
   // Backend
-  Result<void> create_window(const WindowSpec& spec) override;
+  Result<void> create_window(const WindowPlan& plan) override;
   void load(std::string_view label, const url::Url& address) override;
-  void first_show(const WindowSpec& spec) override;
+  void first_show(const WindowPlan& plan) override;
   Result<void> show(std::string_view label) override;
   Result<void> hide(std::string_view label) override;
   Result<void> unminimize(std::string_view label) override;
