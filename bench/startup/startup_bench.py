@@ -5,6 +5,10 @@ loading the same page), side by side in the same run, alternating, N rounds each
 Figures per program:
   start-up  exec -> the main page's load event (the page posts performance.timeOrigin +
             performance.now() from its load handler; the start is time.time() right before spawn)
+  where it goes
+            exec -> the main page requested (the server's clock when the request arrives): the
+            program's own start, its display and bus, its web and network processes started; and
+            requested -> the load event: the page fetched, parsed and laid out in the web process
   memory    PSS summed over the whole process tree (the program and its WebKit web and network
             processes), 15 s after every page of the program has loaded (the shell: main window and
             quick panel; the floor: its one view)
@@ -68,10 +72,20 @@ class Reports:
     def __init__(self):
         self.cond = threading.Condition()
         self.loads = {}
+        self.requests = {}
 
     def reset(self):
         with self.cond:
             self.loads = {}
+            self.requests = {}
+
+    def requested(self, page, t):
+        with self.cond:
+            self.requests.setdefault(page, t)
+
+    def request_times(self):
+        with self.cond:
+            return dict(self.requests)
 
     def add(self, page, t):
         with self.cond:
@@ -95,8 +109,11 @@ def serve(port, reports):
             pass
 
         def do_GET(self):
+            arrived = time.time()
             path = self.path.split("?")[0]
-            body = page_html("quick" if path.rstrip("/").endswith("/quick") else "main").encode()
+            page = "quick" if path.rstrip("/").endswith("/quick") else "main"
+            reports.requested(page, arrived)
+            body = page_html(page).encode()
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")
             self.send_header("Content-Length", str(len(body)))
@@ -275,6 +292,7 @@ def run_once(command, pages, reports, verbose):
         if loads is None:
             raise RuntimeError(f"{command[0]}: no load report from {pages} within {LOAD_TIMEOUT:.0f} s")
         startup = loads[pages[0]] - start
+        requested = reports.request_times().get(pages[0], float("nan"))
         # The idle window opens once every page has loaded.
         baseline, last = {}, {}
         thread_base, thread_last = {}, {}  # (process name, pid, tid, thread name) -> s
@@ -311,7 +329,8 @@ def run_once(command, pages, reports, verbose):
         seen = tree(process.pid)
         pss, rss, uss = memory(seen)
         names = sorted(process_name(pid) for pid in seen)
-        return {"startup_ms": startup * 1000.0, "pss_mb": pss, "rss_mb": rss, "uss_mb": uss, "idle_cpu_s": idle_cpu,
+        return {"startup_ms": startup * 1000.0, "requested_ms": (requested - start) * 1000.0,
+                "page_load_ms": (loads[pages[0]] - requested) * 1000.0, "pss_mb": pss, "rss_mb": rss, "uss_mb": uss, "idle_cpu_s": idle_cpu,
                 "idle_cpu_fine_s": idle_fine, "steady_cpu_s": steady, "processes": names}
     finally:
         if process is not None:
@@ -355,14 +374,15 @@ def main():
             for name, command, pages in order:
                 figures = run_once(command, pages, reports, args.verbose)
                 results[name].append(figures)
-                print(f"  round {round_no + 1} {name:>8}: start-up {figures['startup_ms']:6.0f} ms  "
+                print(f"  round {round_no + 1} {name:>8}: start-up {figures['startup_ms']:6.0f} ms "
+                      f"(requested {figures['requested_ms']:4.0f} + page {figures['page_load_ms']:4.0f})  "
                       f"PSS {figures['pss_mb']:5.0f} MB  USS {figures['uss_mb']:5.0f} MB  RSS {figures['rss_mb']:5.0f} MB  "
                       f"idle CPU {figures['idle_cpu_fine_s'] * 1000:6.1f} ms, steady {figures['steady_cpu_s'] * 1000:5.1f} ms  ({len(figures['processes'])} processes: "
                       f"{' '.join(figures['processes'])})", flush=True)
     finally:
         server.shutdown()
 
-    floor = {k: median([r[k] for r in results["floor"]]) for k in ("startup_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s",
+    floor = {k: median([r[k] for r in results["floor"]]) for k in ("startup_ms", "requested_ms", "page_load_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s",
                                                                 "idle_cpu_fine_s", "steady_cpu_s")}
     print()
     print(f"medians of {args.rounds} rounds (CPU: run time of the whole tree's threads, from the scheduler's "
@@ -377,6 +397,15 @@ def main():
               f"{m['pss_mb']:.0f} MB | {m['pss_mb'] / floor['pss_mb']:.2f}× | "
               f"{m['uss_mb']:.0f} MB | {m['uss_mb'] / floor['uss_mb']:.2f}× | {m['rss_mb']:.0f} MB | "
               f"{m['idle_cpu_fine_s'] * 1000:.1f} ms | {m['steady_cpu_s'] * 1000:.1f} ms |")
+    print()
+    print("where the start-up goes (medians): exec → the main page requested, then requested → its load event")
+    print("| program | exec → requested | vs floor | requested → load event | vs floor | start-up, median of per-round ratios to the floor |")
+    print("|---|---|---|---|---|---|")
+    for name, _, _ in programs:
+        m = {k: median([r[k] for r in results[name]]) for k in floor}
+        per_round = median([r["startup_ms"] / f["startup_ms"] for r, f in zip(results[name], results["floor"])])
+        print(f"| {name} | {m['requested_ms']:.0f} ms | {m['requested_ms'] / floor['requested_ms']:.2f}× | "
+              f"{m['page_load_ms']:.0f} ms | {m['page_load_ms'] / floor['page_load_ms']:.2f}× | {per_round:.2f}× |")
     print()
     for name, _, _ in programs[1:]:
         m = {k: median([r[k] for r in results[name]]) for k in floor}
