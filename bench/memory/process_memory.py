@@ -58,16 +58,28 @@ def run_once(command, pages, reports, settle=sb.SETTLE, window=sb.IDLE_WINDOW):
         if reports.wait_for(pages, sb.LOAD_TIMEOUT) is None:
             raise RuntimeError(f"{command[0]}: no load report from {pages}")
         time.sleep(settle)
-        before = {pid: sb.thread_times(pid) for pid in sb.tree(process.pid)}
-        time.sleep(window)
+        # Threads come and go in the window (the collector's helpers end a few seconds after a
+        # collection): sampled often, each counts up to its last sample.
+        first, last = {}, {}
+        end = time.monotonic() + window
+        opening = True
+        while True:
+            for pid in sb.tree(process.pid):
+                for tid, (seconds, tname) in sb.thread_times(pid).items():
+                    # Threads born in the window count from zero.
+                    first.setdefault((pid, tid), seconds if opening else 0.0)
+                    last[(pid, tid)] = (seconds, tname)
+            opening = False
+            if time.monotonic() >= end:
+                break
+            time.sleep(0.2)
         seen = sb.tree(process.pid)
         result = {}
         for pid in seen:
-            now = sb.thread_times(pid)
             threads = {}
-            for tid, (seconds, tname) in now.items():
-                spent = seconds - before.get(pid, {}).get(tid, (0.0, ""))[0]
-                if spent > 0:
+            for (owner, tid), (seconds, tname) in last.items():
+                spent = seconds - first[(owner, tid)]
+                if owner == pid and spent > 0:
                     threads[tname] = threads.get(tname, 0.0) + spent * 1000.0
             entry = result.setdefault(role(pid), {"mem": {}, "threads": {}})
             for k, v in rollup(pid).items():
