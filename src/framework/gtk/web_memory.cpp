@@ -4,9 +4,9 @@
 namespace kestrin::framework {
 namespace {
 
-// The web processes inherit the environment. JavaScriptCore starts one marker thread per core
-// (up to 8); on one site's small heap the extra ones mostly spin while the collector waits for
-// them, several times the collection's own work. Two keep marking parallel for a large heap.
+// The web processes inherit the environment. JavaScriptCore starts a marker thread per core (8 on
+// a large machine); on one site's small heap the extra ones mostly spin while the collector waits
+// for them, several times the collection's own work. Two keep marking parallel for a large heap.
 constexpr const char* collector_markers_variable = "JSC_numberOfGCMarkers";
 constexpr const char* collector_markers = "2";
 
@@ -26,9 +26,9 @@ gtk::GObjectPtr<WebKitWebContext> new_site_web_context(WebKitWebsiteDataManager*
   webkit_memory_pressure_settings_set_poll_interval(pressure.get(), footprint_poll_seconds);
   auto context = gtk::adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                             "memory-pressure-settings", pressure.get(), nullptr)));
-  // The document browser's memory cache (a few tens of MB of the site's scripts and images, and
-  // the disk cache behind it) serves a site's repeat loads as the web browser's does, which
-  // keeps up to several hundred MB of decoded resources that one site does not come back to.
+  // The document browser's smaller memory cache, with the disk cache behind it, still serves the
+  // site's repeat loads of its scripts and images; the web browser's keeps far more decoded
+  // resources alive over a day of pages (the document viewer's none, nor a disk cache).
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   return context;
 }
