@@ -15,6 +15,7 @@
 #include "framework/gtk/c_entry.hpp"
 #include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/main_thread.hpp"
+#include "framework/gtk/web_memory.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -45,9 +46,7 @@ gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
   gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), nullptr));
   auto manager = gtk::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  auto web_context = gtk::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
-  webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
-  return web_context;
+  return new_site_web_context(manager.get());
 }
 
 void on_activate(GApplication*, gpointer data) {
