@@ -83,6 +83,7 @@ Result<std::filesystem::path> GtkBackend::downloads_folder() { return framework:
 
 Result<AppHandle> build(Builder builder) {
   KESTRIN_REQUIRE_MAIN_THREAD();
+  size_web_collectors();
   gdk_set_allowed_backends("x11");
   // Window class and instance name shared with the desktop entry, so launchers group windows.
   g_set_prgname("kestrin");

@@ -16,12 +16,22 @@ constexpr const char* collector_markers = "2";
 // less often.
 constexpr double footprint_poll_seconds = 120.0;
 
+bool collector_markers_set = false;
+
 using MemoryPressureSettingsPtr = gtk::Handle<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free>;
 
 }  // namespace
 
+void size_web_collectors() {
+  if (g_getenv(collector_markers_variable)) return;
+  collector_markers_set = g_setenv(collector_markers_variable, collector_markers, TRUE);
+}
+
+const char* collector_variable_set_by_shell() {
+  return collector_markers_set ? collector_markers_variable : nullptr;
+}
+
 gtk::GObjectPtr<WebKitWebContext> new_site_web_context(WebKitWebsiteDataManager* manager) {
-  g_setenv(collector_markers_variable, collector_markers, FALSE);
   MemoryPressureSettingsPtr pressure(webkit_memory_pressure_settings_new());
   webkit_memory_pressure_settings_set_poll_interval(pressure.get(), footprint_poll_seconds);
   auto context = gtk::adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,

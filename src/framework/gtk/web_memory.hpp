@@ -8,9 +8,17 @@
 
 namespace kestrin::framework {
 
+// Sizes the web processes' collector for one site's heap, through the environment they inherit (a
+// value the user's environment sets for it is kept). Call first, before GTK starts threads that
+// read the environment.
+void size_web_collectors();
+
+// The variable size_web_collectors set, for programs the shell starts to go without (they are not
+// the shell's web processes); null when the user's own value stands.
+const char* collector_variable_set_by_shell();
+
 // The run's web context on the given data manager, with its cache model and the web processes'
-// memory-pressure settings; the web processes' collector sized for one site's heap (a value the
-// user's environment sets for it is kept).
+// memory-pressure settings.
 gtk::GObjectPtr<WebKitWebContext> new_site_web_context(WebKitWebsiteDataManager* manager);
 
 }  // namespace kestrin::framework
