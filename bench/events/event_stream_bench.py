@@ -196,6 +196,8 @@ def main():
     parser.add_argument("--timeline", action="store_true", help="sample each process every second")
     parser.add_argument("--after", type=float, default=30, help="seconds sampled after a timeline's stream")
     parser.add_argument("--rounds", type=int, default=1, help="alternating rounds over the programs")
+    parser.add_argument("--streams", default="1,100,big",
+                        help="which streams: 1 (one listener at 1000/s), 100 (100 listeners), big (1 MB payloads)")
     parser.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM",
                         help="another build of the program to run in the same rounds")
     args = parser.parse_args()
@@ -209,8 +211,9 @@ def main():
                 if args.timeline:
                     print_timeline(name, *timeline(desktop, server, program, args.seconds, args.after))
                     continue
-                for listeners, rate, seconds, pad in ((1, 1000, args.seconds, 64), (100, 100, args.seconds / 3, 64),
-                                                      (1, 10, 5, 1 << 20)):
+                streams = {"1": (1, 1000, args.seconds, 64), "100": (100, 100, args.seconds / 3, 64),
+                           "big": (1, 10, 5, 1 << 20)}
+                for listeners, rate, seconds, pad in (streams[name] for name in args.streams.split(",")):
                     row = scenario(desktop, server, program, listeners, rate, seconds, pad)
                     row["program"] = name
                     rows.append(row)
