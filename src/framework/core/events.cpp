@@ -158,8 +158,7 @@ void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& 
     WindowEntry* entry = find_entry(core, label);
     if (!entry) continue;
     if (entry->asks_for_events) {
-      std::string& due = entry->due_events;
-      due.reserve(due.size() + head.size() + callbacks.size() + 4);
+      std::string& due = entry->due_events;  // grows geometrically while the page is busy
       if (!due.empty()) due += ',';
       due += '[';
       due += head;
