@@ -163,6 +163,52 @@ TEST(EventsAsData, AWindowBeingShownHoldsItsEventsAndANewDocumentDropsThem) {
   EXPECT_EQ(a.backend.take_log(), Calls{"event main e 3"});
 }
 
+TEST(EventsAsData, ABigEventGoesAsAScriptOnlyWhenNothingSentBeforeItWaits) {
+  const std::string big(256 * 1024, 'x');
+  struct Case {
+    const char* name;
+    bool small_first;   // a small event is due, its request not yet back
+    bool being_shown;
+    bool as_script;
+  };
+  const Case cases[] = {
+      {"nothing_due", false, false, true},
+      {"a_smaller_one_due", true, false, false},
+      {"window_being_shown", false, true, false},
+  };
+  for (const Case& c : cases) {
+    App a{"main"};
+    headless::listen(a.app, "main", "e");
+    EventsPage page;
+    ASSERT_TRUE(page.request(a));
+    ASSERT_TRUE(emit(a.app, "e", "first").ok());  // answers the request: none waits now
+    if (c.small_first) {
+      ASSERT_TRUE(emit(a.app, "e", "second").ok());
+    } else {
+      ASSERT_TRUE(page.request(a));
+    }
+    if (c.being_shown) core::hold_scripts_until_shown(a.app, *core::find_entry(*a.app.state, "main"));
+    ASSERT_TRUE(emit(a.app, "e", big).ok());
+    (void)a.backend.take_log();
+    EXPECT_EQ(a.backend.pages.at("main").scripts.size(), c.as_script ? 1u : 0u) << c.name;
+    if (c.being_shown) core::release_held_scripts(*a.app.state, "main");
+    if (c.small_first) {
+      ASSERT_TRUE(page.request(a));
+    }
+    if (c.as_script) {
+      EXPECT_EQ(page.answers.size(), 1u) << c.name;
+      continue;
+    }
+    ASSERT_EQ(page.answers.size(), 2u) << c.name;
+    const nlohmann::json due = page.answer(1);
+    ASSERT_EQ(due.size(), c.small_first ? 2u : 1u) << c.name;
+    if (c.small_first) {
+      EXPECT_EQ(due[0][1], "second") << c.name << ": in the order sent";
+    }
+    EXPECT_EQ(due.back()[1], big) << c.name;
+  }
+}
+
 TEST(EventsAsData, ALaterRequestReplacesTheOneThatWaits) {
   App a{"main"};
   headless::listen(a.app, "main", "e");

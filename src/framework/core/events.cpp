@@ -12,6 +12,9 @@
 namespace kestrin::framework::core {
 namespace {
 
+// From this size on, an event goes to a page as a script even when the page asks for its events.
+constexpr std::size_t big_delivery = 256 * 1024;
+
 Result<void> deliver_anywhere(const AppHandle& app, std::string event, nlohmann::json payload,
                               std::optional<std::string> target) {
   if (!app.state) return fail("no application");
@@ -157,7 +160,11 @@ void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& 
   for (const auto& [label, callbacks] : pages) {
     WindowEntry* entry = find_entry(core, label);
     if (!entry) continue;
-    if (entry->asks_for_events) {
+    // A text this big crosses faster as a script than as a value (copied into the shell's script
+    // engine, then serialized), and too few such events come to pile up code in the page. It
+    // goes as a script only when nothing sent before it still waits, which keeps the order.
+    const bool big = head.size() + callbacks.size() >= big_delivery;
+    if (entry->asks_for_events && !(big && entry->due_events.empty() && !entry->showing)) {
       std::string& due = entry->due_events;  // grows geometrically while the page is busy
       if (!due.empty()) due += ',';
       due += '[';
