@@ -83,6 +83,12 @@ def main():
         per_round = [b / r for b, r in zip(round_means[name], round_means["raw"])]
         print(f"{'  median of per-round ratios':28} {statistics.median(per_round):10.2f}"
               f"   (range {min(per_round):.2f}-{max(per_round):.2f})")
+    # A change against a build without it: the per-round ratio of the two bridges, which moves
+    # less with the machine's load than either ratio to the floor.
+    for name, _, _ in programs[2:]:
+        per_round = [a / b for a, b in zip(round_means[name], round_means["bridge"])]
+        print(f"{'  ' + name + ' / bridge per round':28} {statistics.median(per_round):10.3f}"
+              f"   (quartiles {statistics.quantiles(per_round, n=4)[0]:.3f}-{statistics.quantiles(per_round, n=4)[2]:.3f})")
     print("goal: the bridge adds at most 5% to the raw round trip (ratio <= 1.05)")
 
 if __name__ == "__main__":

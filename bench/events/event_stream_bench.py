@@ -5,7 +5,14 @@ delivery latency p50/p99 (source send → the page's callback; the page is cross
 its clock has 20 µs resolution) at the first and the last listener, and the process tree's PSS at
 the start and end of the stream. It measures; it asserts nothing about time.
 
+With --timeline, one stream of 1 listener at 1000/s is run instead, and each process's (shell,
+web, network) anonymous memory and PSS are sampled every second during the stream and for
+--after seconds once the source is done: a bounded sawtooth (collections) and growth look alike
+at the start and end of a stream, and unlike over time. --also runs the same streams with other
+builds of the program, alternating, so that a change is compared in the same conditions.
+
 usage: event_stream_bench.py --program <kestrin-bench-events> [--seconds S]
+                             [--timeline [--after S]] [--also NAME=<program>]
 """
 
 import argparse
@@ -21,7 +28,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
 sys.path.insert(0, str(HERE.parents[1] / "bench" / "soak"))
 from harness import Desktop  # noqa: E402
-from soak_bench import pss_mb, tree  # noqa: E402
+from soak_bench import anonymous_mb, pss_mb, tree  # noqa: E402
 
 sys.path.insert(0, str(HERE.parent))
 from page_server import PageServer  # noqa: E402
@@ -48,6 +55,93 @@ class Server(PageServer):
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))] if ordered else float("nan")
+
+
+def kind_of(pid):
+    try:
+        name = Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return None
+    if name.startswith("WebKitWebProc"):
+        return "web"
+    if name.startswith("WebKitNetwork"):
+        return "network"
+    return None
+
+
+def by_process(root):
+    """Anonymous memory and PSS in MB of the shell's process and, summed by kind, of its web and
+    network processes."""
+    kinds = {"shell": [root]}
+    for pid in tree(root)[1:]:
+        kind = kind_of(pid)
+        if kind:
+            kinds.setdefault(kind, []).append(pid)
+    return {kind: (anonymous_mb(pids), pss_mb(pids)) for kind, pids in kinds.items()}
+
+
+def timeline(desktop, server, program, seconds, after, pad=64, per_second=1000):
+    """One listener, `per_second` events for `seconds`; samples every second until `after`
+    seconds past the source's last event. Returns the samples and the delivery figures."""
+    count = int(per_second * seconds)
+    server.reset({"listeners": 1, "count": count})
+    proc = subprocess.Popen([program], env=dict(desktop.env), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, start_new_session=True, text=True)
+    samples = []  # (seconds since the stream started, phase, {kind: (anon, pss)})
+    try:
+        if not server.ready.wait(60):
+            raise RuntimeError("the page did not get ready")
+        time.sleep(1.0)
+        start = time.monotonic()
+        samples.append((0.0, "before", by_process(proc.pid)))
+        proc.stdin.write(f"stream {count} {per_second} {pad}\n")
+        proc.stdin.flush()
+        done = threading.Event()
+
+        def wait_done():
+            line = proc.stdout.readline().strip()
+            assert line == "done", line
+            done.set()
+
+        threading.Thread(target=wait_done, daemon=True).start()
+        ended = None
+        while True:
+            time.sleep(1.0)
+            now = time.monotonic() - start
+            if ended is None and done.is_set():
+                ended = now
+                server.finished = True
+            samples.append((now, "stream" if ended is None else "after", by_process(proc.pid)))
+            if ended is not None and now - ended >= after:
+                break
+        results = server.wait_result(1, timeout=120)
+    finally:
+        os.killpg(proc.pid, 15)
+        proc.wait(timeout=10)
+    first = [v for v in results["first"] if v > 0]
+    return samples, {"lost": count - sum(results["counts"]), "p50": percentile(first, 50) / 1000,
+                     "p99": percentile(first, 99) / 1000, "count": count}
+
+
+def summary(samples, kind, index):
+    """before, max and min during the stream, and the last sample after it, for one figure."""
+    during = [s[2].get(kind, (0, 0))[index] for s in samples if s[1] == "stream"] or [0]
+    after = [s[2].get(kind, (0, 0))[index] for s in samples if s[1] == "after"] or [0]
+    return samples[0][2].get(kind, (0, 0))[index], min(during), max(during), after[-1]
+
+
+def print_timeline(name, samples, figures):
+    print(f"## {name}: {figures['count']} events, lost {figures['lost']}, "
+          f"p50 {figures['p50']:.2f} ms, p99 {figures['p99']:.2f} ms")
+    print("t(s)  phase   " + "  ".join(f"{k + ' anon/pss':>20}" for k in ("shell", "web", "network")))
+    for at, phase, kinds in samples:
+        cells = "  ".join(f"{kinds.get(k, (0, 0))[0]:9.1f}/{kinds.get(k, (0, 0))[1]:<9.1f}" + " "
+                          for k in ("shell", "web", "network"))
+        print(f"{at:5.0f} {phase:7} {cells}")
+    for kind in ("shell", "web", "network"):
+        b, lo, hi, end = summary(samples, kind, 0)
+        print(f"  {kind} anonymous MB: before {b:.1f}, during {lo:.1f}..{hi:.1f}, after {end:.1f}")
+    sys.stdout.flush()
 
 
 def scenario(desktop, server, program, listeners, per_second, seconds, pad):
@@ -99,25 +193,42 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
     parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--timeline", action="store_true", help="sample each process every second")
+    parser.add_argument("--after", type=float, default=30, help="seconds sampled after a timeline's stream")
+    parser.add_argument("--rounds", type=int, default=1, help="alternating rounds over the programs")
+    parser.add_argument("--streams", default="1,100,big",
+                        help="which streams: 1 (one listener at 1000/s), 100 (100 listeners), big (1 MB payloads)")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=PROGRAM",
+                        help="another build of the program to run in the same rounds")
     args = parser.parse_args()
+    programs = [("program", args.program)] + [tuple(item.partition("=")[::2]) for item in args.also]
     desktop = Desktop(window_manager=False)
     server = Server()
     rows = []
     try:
-        for listeners, rate, seconds, pad in ((1, 1000, args.seconds, 64), (100, 100, args.seconds / 3, 64),
-                                              (1, 10, 5, 1 << 20)):
-            row = scenario(desktop, server, args.program, listeners, rate, seconds, pad)
-            rows.append(row)
-            print(json.dumps(row), flush=True)
+        for _ in range(args.rounds):
+            for name, program in programs:
+                if args.timeline:
+                    print_timeline(name, *timeline(desktop, server, program, args.seconds, args.after))
+                    continue
+                streams = {"1": (1, 1000, args.seconds, 64), "100": (100, 100, args.seconds / 3, 64),
+                           "big": (1, 10, 5, 1 << 20)}
+                for listeners, rate, seconds, pad in (streams[name] for name in args.streams.split(",")):
+                    row = scenario(desktop, server, program, listeners, rate, seconds, pad)
+                    row["program"] = name
+                    rows.append(row)
+                    print(json.dumps(row), flush=True)
     finally:
         server.close()
         desktop.close()
+    if args.timeline:
+        return
     print()
-    print("| stream | events | lost | latency p50 / p99, first listener | last listener | PSS start → peak → end |")
-    print("|---|---:|---:|---:|---:|---:|")
+    print("| program | stream | events | lost | latency p50 / p99, first listener | last listener | PSS start → peak → end |")
+    print("|---|---|---:|---:|---:|---:|---:|")
     for r in rows:
         pad = f"{r['pad'] // 1024} KB" if r["pad"] >= 1024 else f"{r['pad']} B"
-        print(f"| {r['listeners']} listener(s), {r['rate']}/s for {r['seconds']:.0f} s, {pad} payload | {r['count']} | "
+        print(f"| {r['program']} | {r['listeners']} listener(s), {r['rate']}/s for {r['seconds']:.0f} s, {pad} payload | {r['count']} | "
               f"{r['lost']} | {r['first_p50']:.2f} / {r['first_p99']:.2f} ms | {r['last_p50']:.2f} / {r['last_p99']:.2f} ms | "
               f"{r['pss_start']:.0f} → {r['pss_peak']:.0f} → {r['pss_end']:.0f} MB |")
 

@@ -59,6 +59,167 @@ TEST(Events, APageGetsOneScriptWithEveryCallbackThatListens) {
   EXPECT_NE(a.backend.pages.at("main").scripts[0].find(",[[1,1],[1,2]])"), std::string::npos);
 }
 
+// What a page's standing request for its events receives: each answer in turn, parsed.
+struct EventsPage {
+  std::vector<std::string> answers;
+  bool request(App& a, const char* label = "main") {
+    return core::wait_for_events(*a.app.state, label, [this](std::string text) { answers.push_back(std::move(text)); });
+  }
+  nlohmann::json answer(std::size_t i) const { return nlohmann::json::parse(answers.at(i)); }
+};
+
+TEST(EventsAsData, OnlyTheBridgeScriptsOwnFrameWithTheRunsKeyIsARequest) {
+  struct Case {
+    const char* posted;
+    bool request;
+  };
+  const Case cases[] = {
+      {R"({"events":"key"})", true},
+      {R"({"events":"kez"})", false},
+      {R"({"events":"ke"})", false},
+      {R"({"events":"keyy"})", false},
+      {R"({"events":""})", false},
+      {R"({"events":"key"} )", false},
+      {R"( {"events":"key"})", false},
+      {R"({"events": "key"})", false},
+      {R"({"key":"key","cmd":"plugin:event|listen","args":{}})", false},
+      {"", false},
+  };
+  App a{"main"};
+  for (const Case& c : cases) EXPECT_EQ(core::is_events_request(*a.app.state, c.posted), c.request) << c.posted;
+}
+
+TEST(EventsAsData, APageThatAskedGetsItsEventsAsAnAnswerInOrderAndNoScript) {
+  App a{"main", "quick"};
+  headless::listen(a.app, "main", "e");
+  headless::listen(a.app, "main", "e", "main");
+  headless::listen(a.app, "quick", "e");
+  EventsPage page;
+  ASSERT_TRUE(page.request(a));
+
+  ASSERT_TRUE(emit(a.app, "e", 1).ok());
+  ASSERT_EQ(page.answers.size(), 1u) << "a waiting request is answered at once";
+  EXPECT_EQ(page.answer(0), nlohmann::json::parse(R"([["e", 1, [[1, 1]]]])"));
+
+  // Events due while no request waits are kept, all of them, and go with the next request.
+  ASSERT_TRUE(emit(a.app, "e", 2).ok());
+  ASSERT_TRUE(emit_to(a.app, "main", "e", 3).ok());
+  ASSERT_TRUE(emit(a.app, "other", 4).ok());
+  EXPECT_EQ(page.answers.size(), 1u);
+  ASSERT_TRUE(page.request(a));
+  ASSERT_EQ(page.answers.size(), 2u);
+  EXPECT_EQ(page.answer(1), nlohmann::json::parse(R"([["e", 2, [[1, 1]]], ["e", 3, [[1, 1], [1, 2]]]])"));
+
+  // Nothing was due: the request waits.
+  ASSERT_TRUE(page.request(a));
+  EXPECT_EQ(page.answers.size(), 2u);
+  EXPECT_TRUE(a.backend.pages.at("main").scripts.empty()) << "no event went to the page as a script";
+  EXPECT_EQ(a.backend.pages.at("quick").scripts.size(), 2u) << "a page that never asked gets scripts";
+  EXPECT_FALSE(core::wait_for_events(*a.app.state, "gone", [](std::string) { ADD_FAILURE(); }));
+}
+
+TEST(EventsAsData, APayloadsTextsArriveAsTheyWereSentAndStayData) {
+  // Texts that would end or change a script around them, and bytes that are not UTF-8.
+  const std::string texts[] = {
+      "</script><script>alert(1)</script>", "\u2028\u2029", std::string("nul\0byte", 8), "\"]);throw 1;//",
+      "\\u0000 \\\" \\\\", "\xed\xa0\x80 lone surrogate", "\xff\xfe not UTF-8",
+  };
+  for (const std::string& text : texts) {
+    App a{"main"};
+    headless::listen(a.app, "main", "e");
+    EventsPage page;
+    ASSERT_TRUE(page.request(a));
+    ASSERT_TRUE(emit(a.app, "e", nlohmann::json{{"text", text}}).ok());
+    ASSERT_EQ(page.answers.size(), 1u);
+    EXPECT_EQ(page.answers[0].find('\0'), std::string::npos) << "a NUL travels escaped";
+    const nlohmann::json delivered = page.answer(0);
+    const auto replace = nlohmann::json::error_handler_t::replace;
+    EXPECT_EQ(delivered[0][1]["text"].get<std::string>(),
+              nlohmann::json::parse(nlohmann::json(text).dump(-1, ' ', false, replace)).get<std::string>())
+        << "text as sent, bytes that are not UTF-8 as U+FFFD";
+  }
+}
+
+TEST(EventsAsData, AWindowBeingShownHoldsItsEventsAndANewDocumentDropsThem) {
+  App a{"main"};
+  headless::listen(a.app, "main", "e");
+  EventsPage page;
+  ASSERT_TRUE(page.request(a));
+  core::hold_scripts_until_shown(a.app, *core::find_entry(*a.app.state, "main"));
+  ASSERT_TRUE(emit(a.app, "e", 1).ok());
+  ASSERT_TRUE(emit(a.app, "e", 2).ok());
+  EXPECT_TRUE(page.answers.empty()) << "held while the window is being shown";
+  core::release_held_scripts(*a.app.state, "main");
+  ASSERT_EQ(page.answers.size(), 1u);
+  EXPECT_EQ(page.answer(0), nlohmann::json::parse(R"([["e", 1, [[1, 1]]], ["e", 2, [[1, 1]]]])"));
+
+  // A new document: the old one's request and what was due to it are gone, and the new one
+  // gets scripts until its bridge script asks.
+  ASSERT_TRUE(page.request(a));
+  core::forget_listeners(*a.app.state, "main");
+  headless::listen(a.app, "main", "e");
+  ASSERT_TRUE(emit(a.app, "e", 3).ok());
+  EXPECT_EQ(page.answers.size(), 1u);
+  EXPECT_EQ(a.backend.take_log(), Calls{"event main e 3"});
+}
+
+TEST(EventsAsData, ABigEventGoesAsAScriptOnlyWhenNothingSentBeforeItWaits) {
+  const std::string big(256 * 1024, 'x');
+  struct Case {
+    const char* name;
+    bool small_first;   // a small event is due, its request not yet back
+    bool being_shown;
+    bool as_script;
+  };
+  const Case cases[] = {
+      {"nothing_due", false, false, true},
+      {"a_smaller_one_due", true, false, false},
+      {"window_being_shown", false, true, false},
+  };
+  for (const Case& c : cases) {
+    App a{"main"};
+    headless::listen(a.app, "main", "e");
+    EventsPage page;
+    ASSERT_TRUE(page.request(a));
+    ASSERT_TRUE(emit(a.app, "e", "first").ok());  // answers the request: none waits now
+    if (c.small_first) {
+      ASSERT_TRUE(emit(a.app, "e", "second").ok());
+    } else {
+      ASSERT_TRUE(page.request(a));
+    }
+    if (c.being_shown) core::hold_scripts_until_shown(a.app, *core::find_entry(*a.app.state, "main"));
+    ASSERT_TRUE(emit(a.app, "e", big).ok());
+    (void)a.backend.take_log();
+    EXPECT_EQ(a.backend.pages.at("main").scripts.size(), c.as_script ? 1u : 0u) << c.name;
+    if (c.being_shown) core::release_held_scripts(*a.app.state, "main");
+    if (c.small_first) {
+      ASSERT_TRUE(page.request(a));
+    }
+    if (c.as_script) {
+      EXPECT_EQ(page.answers.size(), 1u) << c.name;
+      continue;
+    }
+    ASSERT_EQ(page.answers.size(), 2u) << c.name;
+    const nlohmann::json due = page.answer(1);
+    ASSERT_EQ(due.size(), c.small_first ? 2u : 1u) << c.name;
+    if (c.small_first) {
+      EXPECT_EQ(due[0][1], "second") << c.name << ": in the order sent";
+    }
+    EXPECT_EQ(due.back()[1], big) << c.name;
+  }
+}
+
+TEST(EventsAsData, ALaterRequestReplacesTheOneThatWaits) {
+  App a{"main"};
+  headless::listen(a.app, "main", "e");
+  EventsPage first, second;
+  ASSERT_TRUE(first.request(a));
+  ASSERT_TRUE(second.request(a));
+  ASSERT_TRUE(emit(a.app, "e", 1).ok());
+  EXPECT_TRUE(first.answers.empty());
+  EXPECT_EQ(second.answers.size(), 1u);
+}
+
 TEST(Windows, AWindowThatGoesTakesItsLabelAndItsPagesListenersWithIt) {
   App a{"main", "quick"};
   headless::listen(a.app, "quick", "e");

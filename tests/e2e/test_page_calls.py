@@ -93,6 +93,21 @@ class PageCalls(ShellTest):
         self.assert_shell_answers()
         self.assertEqual([line for line in self.shell.stderr() if "bridge key" in line], [])
 
+    def test_event_texts_that_would_end_or_change_a_script_arrive_as_sent(self):
+        self.value("main", "await listen('calls:script-like')")
+        texts = ["</script><script>window.ran = 1</script>", "\u2028 line and paragraph \u2029 separators",
+                 '"]); window.ran = 2; //', "'); window.ran = 3; //", '\\"]); window.ran = 4; //',
+                 "nul \0 byte", "${window.ran = 5}", "<!-- window.ran = 6 -->"]
+        for n, text in enumerate(texts):
+            args = {"target": {"kind": "WebviewWindow", "label": "main"}, "event": "calls:script-like",
+                    "payload": {"n": n, "text": text}}
+            self.assertEqual(self.outcome("main", "plugin:event|emit_to", json.dumps(args)), ["answered", None])
+        # Each call's answer comes after the event it caused: the events are there already.
+        seen = self.value("main", """return { ran: window.ran ?? null,
+            texts: events.filter((e) => e.event === "calls:script-like").map((e) => e.payload.text) };""")
+        self.assertEqual(seen, {"ran": None, "texts": texts})
+        self.assert_shell_answers()
+
     def test_refusals_carry_the_whole_name_and_address(self):
         cases = [
             ("quick", "plugin:window|ti\0tle", {}, "Command plugin:window|ti\0tle not allowed by ACL"),

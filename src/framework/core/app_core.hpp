@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,12 @@ struct WindowEntry {
   // so that the page handles them visible.
   bool showing = false;
   std::vector<std::string> held_scripts;
+  // The page's events as data: once its bridge script has asked for them, they go as the
+  // answer to its standing request, never as scripts. `due_events` holds the deliveries not yet
+  // sent (JSON texts, comma-separated, in order); `answer_events` answers the request waiting.
+  bool asks_for_events = false;
+  std::string due_events;
+  std::function<void(std::string)> answer_events;
   // The calling page as the access checks see it, worked out once per address of the view.
   std::string caller_uri;
   access::CallerPage caller;
@@ -86,14 +93,23 @@ void window_event(const AppHandle& app, std::string_view label, WindowEventKind 
 std::uint64_t add_listener(AppCore& core, std::string event, std::string webview_label,
                            std::optional<std::string> target, std::uint64_t handler);
 void remove_listener(AppCore& core, std::uint64_t id, std::string_view webview_label);
-// A new document in the view: its old listeners are gone.
+// A new document in the view: its old listeners, its request for events and the events due to
+// it are gone.
 void forget_listeners(AppCore& core, std::string_view webview_label);
 void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& payload,
                    std::optional<std::string_view> target);
 // The window is shown from hidden: its page's events wait until the backend is idle.
 void hold_scripts_until_shown(const AppHandle& app, WindowEntry& entry);
-// Delivers the scripts held while the window was being shown, in order.
+// Delivers the scripts and events held while the window was being shown, in order.
 void release_held_scripts(AppCore& core, std::string_view label);
+// Whether the posted text is the bridge script's request for its page's events: it carries the
+// run's key in a frame of its own, which no page call has.
+bool is_events_request(const AppCore& core, std::string_view posted);
+// The page's request for its events: `answer` is kept until events are due, then called once
+// with their JSON text, an array of [event, payload, [[handler, listener id], ...]] in the order
+// they were sent. A request that comes while another waits replaces it. False, and `answer` let
+// go, when there is no such window.
+bool wait_for_events(AppCore& core, std::string_view label, std::function<void(std::string)> answer);
 Service event_group();
 
 // --- page calls (page_call.cpp) ------------------------------------------------------------

@@ -1,6 +1,8 @@
-// Events to pages: listeners registered through the event group, delivered as one script per
-// listening page, run in its view on the main thread. A page whose window is being shown from
-// hidden gets its scripts once the backend is idle, in the order they were sent.
+// Events to pages: listeners registered through the event group. A page whose bridge script asks
+// for its events gets them as data, the answer to its standing request: one JSON text with every
+// event due since the last answer, in order. A page that has not asked gets one script per event,
+// run in its view. Both on the main thread. A page whose window is being shown from hidden gets
+// its events once the backend is idle, in the order they were sent.
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +11,9 @@
 
 namespace kestrin::framework::core {
 namespace {
+
+// From this size on, an event goes to a page as a script even when the page asks for its events.
+constexpr std::size_t big_delivery = 256 * 1024;
 
 Result<void> deliver_anywhere(const AppHandle& app, std::string event, nlohmann::json payload,
                               std::optional<std::string> target) {
@@ -85,6 +90,43 @@ void remove_listener(AppCore& core, std::uint64_t id, std::string_view webview_l
 
 void forget_listeners(AppCore& core, std::string_view webview_label) {
   std::erase_if(core.listeners, [&](const EventListener& l) { return l.webview_label == webview_label; });
+  if (WindowEntry* entry = find_entry(core, webview_label)) {
+    entry->asks_for_events = false;
+    entry->due_events.clear();
+    entry->answer_events = nullptr;
+  }
+}
+
+namespace {
+
+// Sends the events due to the page if its request waits and its window is not being shown.
+void send_due_events(WindowEntry& entry) {
+  if (entry.showing || !entry.answer_events || entry.due_events.empty()) return;
+  std::string text;
+  text.reserve(entry.due_events.size() + 2);
+  text += '[';
+  text += entry.due_events;
+  text += ']';
+  entry.due_events.clear();
+  std::exchange(entry.answer_events, nullptr)(std::move(text));
+}
+
+}  // namespace
+
+bool is_events_request(const AppCore& core, std::string_view posted) {
+  constexpr std::string_view start = R"({"events":")", end = R"("})";
+  return posted.size() == start.size() + core.bridge_key.size() + end.size() && posted.starts_with(start) &&
+         posted.ends_with(end) && posted.substr(start.size(), core.bridge_key.size()) == core.bridge_key;
+}
+
+bool wait_for_events(AppCore& core, std::string_view label, std::function<void(std::string)> answer) {
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
+  WindowEntry* entry = find_entry(core, label);
+  if (!entry) return false;
+  entry->asks_for_events = true;
+  entry->answer_events = std::move(answer);
+  send_due_events(*entry);
+  return true;
 }
 
 void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& payload,
@@ -110,14 +152,31 @@ void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& 
   }
   if (pages.empty()) return;
   const auto replace = nlohmann::json::error_handler_t::replace;
-  const std::string head = "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallbacks(" +
-                           nlohmann::json(event).dump(-1, ' ', false, replace) + "," +
+  // "<event>,<payload>,[": what a delivery's data and a script's arguments both start with.
+  const std::string head = nlohmann::json(event).dump(-1, ' ', false, replace) + "," +
                            payload.dump(-1, ' ', false, replace) + ",[";
+  static constexpr std::string_view script_head =
+      "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallbacks(";
   for (const auto& [label, callbacks] : pages) {
     WindowEntry* entry = find_entry(core, label);
     if (!entry) continue;
+    // A text this big crosses faster as a script than as a value (copied into the shell's script
+    // engine, then serialized), and too few such events come to pile up code in the page. It
+    // goes as a script only when nothing sent before it still waits, which keeps the order.
+    const bool big = head.size() + callbacks.size() >= big_delivery;
+    if (entry->asks_for_events && !(big && entry->due_events.empty() && !entry->showing)) {
+      std::string& due = entry->due_events;  // grows geometrically while the page is busy
+      if (!due.empty()) due += ',';
+      due += '[';
+      due += head;
+      due += callbacks;
+      due += "]]";
+      send_due_events(*entry);
+      continue;
+    }
     std::string script;
-    script.reserve(head.size() + callbacks.size() + 2);
+    script.reserve(script_head.size() + head.size() + callbacks.size() + 2);
+    script += script_head;
     script += head;
     script += callbacks;
     script += "])";
@@ -141,6 +200,8 @@ void release_held_scripts(AppCore& core, std::string_view label) {
   std::vector<std::string> scripts = std::exchange(entry->held_scripts, {});
   const std::string name = entry->label;  // a script's effects may end the record
   for (const std::string& script : scripts) core.backend->run_script(name, script);
+  // Scripts held from before the page asked for its events came first.
+  if ((entry = find_entry(core, name))) send_due_events(*entry);
 }
 
 Service event_group() {

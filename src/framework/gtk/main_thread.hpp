@@ -12,8 +12,13 @@
 
 namespace kestrin::framework {
 
-// The process's initial thread, where the application is built and its loop runs.
-inline bool is_main_thread() { return ::gettid() == ::getpid(); }
+// The process's initial thread, where the application is built and its loop runs. Asked on
+// every page call and event: a thread's answer never changes, so it is worked out once per
+// thread rather than with two system calls each time.
+inline bool is_main_thread() {
+  thread_local const bool main = ::gettid() == ::getpid();
+  return main;
+}
 
 [[noreturn]] inline void main_thread_violated(const char* function) {
   std::fprintf(stderr, "kestrin: %s called off the main thread\n", function);

@@ -74,6 +74,23 @@
     for (let i = 0; i < listeners.length; i++) runCallback(listeners[i][0], { event, id: listeners[i][1], payload });
   }
 
+  // The page's events come as data: the answer to a standing request is the JSON text of every
+  // event due since the last answer, [[event, payload, listeners], ...] in order. The next
+  // request goes out before any callback runs, so a call a callback makes reaches the shell
+  // after it, and events it causes come with the next answer.
+  const eventsRequest = '{"events":"' + key + '"}';
+  function requestEvents() {
+    apply(then, apply(postMessage, handler, [eventsRequest]), [deliverEvents, ignore]);
+  }
+  function deliverEvents(answer) {
+    if (typeof answer !== "string") return;  // the shell let the request go: the page is leaving
+    requestEvents();
+    const events = apply(parse, JSON, [answer]);
+    for (let i = 0; i < events.length; i++) runCallbacks(events[i][0], events[i][1], events[i][2]);
+  }
+  function ignore() {}
+  requestEvents();
+
   defineProperty(window, "__KESTRIN_INTERNALS__", {
     value: freeze({ invoke, transformCallback, unregisterCallback, runCallback, runCallbacks }),
     writable: false,
