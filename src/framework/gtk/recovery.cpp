@@ -118,7 +118,9 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri
       note_success(rec->schedule);
       rec->stop_timer();
     }
-    return FALSE;
+    // Handled: WebKit's own error page would show a cancelled attempt's "Operation was
+    // cancelled" over what the view shows, the shell's page included.
+    return TRUE;
   }
   // The shell's own page failing to show would only be shown again.
   if (rec->loading_alternate) return TRUE;
