@@ -22,6 +22,7 @@
   const { get: mapGet, set: mapSet, delete: mapDelete } = Map.prototype;
   const callbacks = new Map();
   let next_id = 1;
+  let asking = false;
 
   // The shell answers [true, value] or [false, error text].
   function settle(answer) {
@@ -47,6 +48,12 @@
   }
 
   function transformCallback(callback, once) {
+    // A page asks for its events once it has something to call with them: a page that never
+    // listens keeps no request open.
+    if (!asking) {
+      asking = true;
+      requestEvents();
+    }
     const id = next_id++;
     apply(mapSet, callbacks, [id, { callback, once: !!once }]);
     return id;
@@ -89,7 +96,6 @@
     for (let i = 0; i < events.length; i++) runCallbacks(events[i][0], events[i][1], events[i][2]);
   }
   function ignore() {}
-  requestEvents();
 
   defineProperty(window, "__KESTRIN_INTERNALS__", {
     value: freeze({ invoke, transformCallback, unregisterCallback, runCallback, runCallbacks }),
