@@ -15,8 +15,6 @@ namespace of your own. Measures only; asserts nothing.
 
 import argparse
 import http.server
-import json
-import socketserver
 import statistics
 import struct
 import subprocess
@@ -28,7 +26,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "startup"))
 import startup_bench as sb  # noqa: E402
-from process_memory import role, rollup  # noqa: E402
+from process_memory import memory_by_role  # noqa: E402
 
 SIDE = 1024
 
@@ -105,22 +103,9 @@ def serve(port, site, reports):
                 self.reply(page(n, site.steps, site.images).encode(), "text/html; charset=utf-8", "no-store")
 
         def do_POST(self):
-            data = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-            try:
-                report = json.loads(data)
-                reports.add(str(report["page"]), float(report["t"]) / 1000.0)
-            except (ValueError, KeyError, TypeError):
-                pass
-            self.send_response(204)
-            self.end_headers()
+            sb.take_report(self, reports)
 
-    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-        daemon_threads = True
-        allow_reuse_address = True
-
-    server = Server(("127.0.0.1", port), Handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
+    return sb.start_server(port, Handler)
 
 
 def run_once(command, site, reports, timeout):
@@ -135,11 +120,7 @@ def run_once(command, site, reports, timeout):
             raise RuntimeError(f"{command[0]}: the walk did not finish in {timeout:.0f} s")
         time.sleep(5)
         seen = sb.tree(process.pid)
-        result = {}
-        for pid in seen:
-            entry = result.setdefault(role(pid), {})
-            for k, v in rollup(pid).items():
-                entry[k] = entry.get(k, 0.0) + v
+        result = memory_by_role(seen)
         with site.lock:
             refetched = sum(max(0, n - 1) for n in site.image_gets.values())
         return result, refetched

@@ -48,6 +48,16 @@ def role(pid):
     return "ui"
 
 
+def memory_by_role(pids):
+    """smaps_rollup summed per role (ui, web, network) over the given processes."""
+    result = {}
+    for pid in pids:
+        entry = result.setdefault(role(pid), {})
+        for k, v in rollup(pid).items():
+            entry[k] = entry.get(k, 0.0) + v
+    return result
+
+
 def run_once(command, pages, reports, settle=sb.SETTLE, window=sb.IDLE_WINDOW):
     desktop = sb.Desktop()
     process = None
@@ -74,18 +84,12 @@ def run_once(command, pages, reports, settle=sb.SETTLE, window=sb.IDLE_WINDOW):
                 break
             time.sleep(0.2)
         seen = sb.tree(process.pid)
-        result = {}
-        for pid in seen:
-            threads = {}
-            for (owner, tid), (seconds, tname) in last.items():
-                spent = seconds - first[(owner, tid)]
-                if owner == pid and spent > 0:
-                    threads[tname] = threads.get(tname, 0.0) + spent * 1000.0
-            entry = result.setdefault(role(pid), {"mem": {}, "threads": {}})
-            for k, v in rollup(pid).items():
-                entry["mem"][k] = entry["mem"].get(k, 0.0) + v
-            for k, v in threads.items():
-                entry["threads"][k] = entry["threads"].get(k, 0.0) + v
+        result = {r: {"mem": mem, "threads": {}} for r, mem in memory_by_role(seen).items()}
+        for (owner, tid), (seconds, tname) in last.items():
+            spent = seconds - first[(owner, tid)]
+            if owner in seen and spent > 0:
+                threads = result.setdefault(role(owner), {"mem": {}, "threads": {}})["threads"]
+                threads[tname] = threads.get(tname, 0.0) + spent * 1000.0
         return result
     finally:
         if process is not None:

@@ -122,21 +122,30 @@ def serve(port, reports):
             self.wfile.write(body)
 
         def do_POST(self):
-            length = int(self.headers.get("Content-Length", "0"))
-            data = self.rfile.read(length)
-            try:
-                report = json.loads(data)
-                reports.add(str(report["page"]), float(report["t"]) / 1000.0)
-            except (ValueError, KeyError, TypeError):
-                pass
-            self.send_response(204)
-            self.end_headers()
+            take_report(self, reports)
 
+    return start_server(port, Handler)
+
+
+def take_report(handler, reports):
+    """A page's load report, {"page": ..., "t": ms since the epoch}, posted to the server."""
+    data = handler.rfile.read(int(handler.headers.get("Content-Length", "0")))
+    try:
+        report = json.loads(data)
+        reports.add(str(report["page"]), float(report["t"]) / 1000.0)
+    except (ValueError, KeyError, TypeError):
+        pass
+    handler.send_response(204)
+    handler.end_headers()
+
+
+def start_server(port, handler_class):
+    """Serves on 127.0.0.1:port from a thread of its own."""
     class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         daemon_threads = True
         allow_reuse_address = True
 
-    server = Server(("127.0.0.1", port), Handler)
+    server = Server(("127.0.0.1", port), handler_class)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
