@@ -44,6 +44,23 @@ def binary(name):
     return str(path)
 
 
+def web_processes(shell_pid):
+    """PIDs of the shell's WebKitWebProcess children."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        if ppid == shell_pid and comm.startswith("WebKitWebProces"):
+            found.append(int(entry.name))
+    return found
+
+
 def wait_until(predicate, timeout=WAIT, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:

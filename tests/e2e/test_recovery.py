@@ -16,9 +16,8 @@ import subprocess
 import tempfile
 import threading
 import unittest
-from pathlib import Path
 
-from harness import Desktop, Site, binary, wait_until
+from harness import Desktop, Site, binary, wait_until, web_processes
 
 PORT = 5200
 TLS_PORT = 5201
@@ -100,20 +99,7 @@ class RecoveryTest(unittest.TestCase):
             raise AssertionError(f"the window never showed {parts}; it showed {seen[:1]}")
 
     def web_processes(self):
-        """PIDs of the shell's WebKitWebProcess children."""
-        found = []
-        for entry in Path("/proc").iterdir():
-            if not entry.name.isdigit():
-                continue
-            try:
-                stat = (entry / "stat").read_text()
-            except OSError:
-                continue
-            comm = stat[stat.index("(") + 1:stat.rindex(")")]
-            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-            if ppid == self.shell.pid and comm.startswith("WebKitWebProces"):
-                found.append(int(entry.name))
-        return found
+        return web_processes(self.shell.pid)
 
     def kill_web_process(self):
         pids = wait_until(self.web_processes, what="the shell's web process")

@@ -6,7 +6,7 @@ import base64
 import unittest
 from pathlib import Path
 
-from harness import ShellTest, wait_until
+from harness import ShellTest, wait_until, web_processes
 
 # A 1x1 PNG.
 PIXEL = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==")
@@ -20,21 +20,6 @@ RESOURCES = [
      "await new Promise((ok, no) => { const s = document.createElement('script'); s.onload = ok; "
      "s.onerror = no; s.src = '/cacheable.js'; document.head.append(s); });"),
 ]
-
-
-def web_processes(shell_pid):
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-            if ppid == shell_pid and (entry / "comm").read_text().strip().startswith("WebKitWebProces"):
-                found.append(int(entry.name))
-        except (OSError, ValueError):
-            continue
-    return found
 
 
 def environment_of(pid):
