@@ -23,6 +23,10 @@ struct App {
     for (const char* label : labels) EXPECT_TRUE(create_window(app, label, address.value(), WindowAttributes{}).ok());
     (void)backend.take_log();
   }
+  // Work still queued holds the application: closing breaks those handles.
+  ~App() { headless::close(app); }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 };
 
 TEST(Events, ReachTheListenersTheirTargetNames) {
