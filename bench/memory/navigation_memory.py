@@ -17,7 +17,6 @@ import argparse
 import http.server
 import statistics
 import struct
-import subprocess
 import sys
 import threading
 import time
@@ -109,13 +108,9 @@ def serve(port, site, reports):
 
 
 def run_once(command, site, reports, timeout):
-    desktop = sb.Desktop()
-    process = None
-    seen = []
-    try:
-        reports.reset()
-        site.reset()
-        process = subprocess.Popen(command, env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    reports.reset()
+    site.reset()
+    with sb.running(command) as process:
         if reports.wait_for(["done", "quick"], timeout) is None:
             raise RuntimeError(f"{command[0]}: the walk did not finish in {timeout:.0f} s")
         time.sleep(5)
@@ -124,10 +119,6 @@ def run_once(command, site, reports, timeout):
         with site.lock:
             refetched = sum(max(0, n - 1) for n in site.image_gets.values())
         return result, refetched
-    finally:
-        if process is not None:
-            sb.stop_tree(process, seen or sb.tree(process.pid))
-        desktop.close()
 
 
 def main():

@@ -15,7 +15,6 @@ Run inside a network namespace of your own (the page server uses a fixed port on
 
 import argparse
 import statistics
-import subprocess
 import sys
 import time
 from pathlib import Path
@@ -59,12 +58,8 @@ def memory_by_role(pids):
 
 
 def run_once(command, pages, reports, settle=sb.SETTLE, window=sb.IDLE_WINDOW):
-    desktop = sb.Desktop()
-    process = None
-    seen = []
-    try:
-        reports.reset()
-        process = subprocess.Popen(command, env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    reports.reset()
+    with sb.running(command) as process:
         if reports.wait_for(pages, sb.LOAD_TIMEOUT) is None:
             raise RuntimeError(f"{command[0]}: no load report from {pages}")
         time.sleep(settle)
@@ -91,10 +86,6 @@ def run_once(command, pages, reports, settle=sb.SETTLE, window=sb.IDLE_WINDOW):
                 threads = result.setdefault(role(owner), {"mem": {}, "threads": {}})["threads"]
                 threads[tname] = threads.get(tname, 0.0) + spent * 1000.0
         return result
-    finally:
-        if process is not None:
-            sb.stop_tree(process, seen or sb.tree(process.pid))
-        desktop.close()
 
 
 def main():

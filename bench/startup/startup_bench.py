@@ -22,6 +22,7 @@ no window manager. The page server listens on 127.0.0.1 only. Goals are reported
 """
 
 import argparse
+import contextlib
 import http.server
 import json
 import os
@@ -286,6 +287,21 @@ def stop_tree(process, pids):
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+
+
+@contextlib.contextmanager
+def running(command):
+    """The program started in a desktop of its own; on the way out its whole tree is ended and the
+    desktop closed."""
+    desktop = Desktop()
+    process = None
+    try:
+        process = subprocess.Popen(command, env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        yield process
+    finally:
+        if process is not None:
+            stop_tree(process, tree(process.pid))
+        desktop.close()
 
 
 def run_once(command, pages, reports, verbose):
