@@ -15,9 +15,11 @@ set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commands/app_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/path_commands.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/core/menus/accelerator.cmake)
 if(NOT TARGET kestrin_group_logic)
   add_library(kestrin_group_logic STATIC ${KESTRIN_GROUP_PURE_SOURCES})
   add_library(kestrin::group_logic ALIAS kestrin_group_logic)
   target_include_directories(kestrin_group_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-  target_link_libraries(kestrin_group_logic PUBLIC kestrin_base kestrin_url nlohmann_json::nlohmann_json)
+  target_link_libraries(kestrin_group_logic PUBLIC kestrin_base kestrin_url nlohmann_json::nlohmann_json
+                                                   kestrin::accelerator)
 endif()

@@ -14,10 +14,12 @@ set(KESTRIN_KEYS_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../global_shortcut.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_key_translation.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/../core/menus/accelerator.cmake)
 if(NOT TARGET kestrin_key_logic)
   add_library(kestrin_key_logic STATIC ${KESTRIN_KEYS_PURE_SOURCES})
   add_library(kestrin::key_logic ALIAS kestrin_key_logic)
   target_include_directories(kestrin_key_logic PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../..)
+  target_link_libraries(kestrin_key_logic PUBLIC kestrin::accelerator)
 endif()
 set(KESTRIN_KEYS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/x11_keyboard.cpp

@@ -219,13 +219,13 @@ GVariant* node_properties(const MenuNode* node) {
   if (node->icon && node->icon->width)
     if (GVariant* png = png_of(*node->icon)) g_variant_builder_add(&props, "{sv}", "icon-data", png);
   if (!node->accelerator.empty()) {
-    if (auto a = parse_menu_accelerator(node->accelerator)) {
+    if (auto a = read_accelerator(node->accelerator)) {
       GVariantBuilder keys;
       g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-      if (a->control) g_variant_builder_add(&keys, "s", "Control");
-      if (a->alt) g_variant_builder_add(&keys, "s", "Alt");
-      if (a->shift) g_variant_builder_add(&keys, "s", "Shift");
-      if (a->super) g_variant_builder_add(&keys, "s", "Super");
+      if (a->modifiers & modifier_control) g_variant_builder_add(&keys, "s", "Control");
+      if (a->modifiers & modifier_alt) g_variant_builder_add(&keys, "s", "Alt");
+      if (a->modifiers & modifier_shift) g_variant_builder_add(&keys, "s", "Shift");
+      if (a->modifiers & modifier_super) g_variant_builder_add(&keys, "s", "Super");
       g_variant_builder_add(&keys, "s", a->key.c_str());
       GVariantBuilder shortcut;
       g_variant_builder_init(&shortcut, G_VARIANT_TYPE("aas"));
