@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/core/menus/accelerator.hpp"
-#include "framework/global_shortcut.hpp"
-#include "framework/menu_model.hpp"
+#include "framework/api/global_shortcut.hpp"
+#include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <set>
 
-#include "framework/image_resources.hpp"
-#include "framework/menu_model.hpp"
+#include "framework/commands/image_resources.hpp"
+#include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {
 
