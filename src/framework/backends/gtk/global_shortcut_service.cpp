@@ -1,10 +1,14 @@
 // The global-shortcut service on X11: page commands register accelerator texts, each becomes a
 // root-window key grab, and every press and release reaches the one handler on the main thread.
+// In a Wayland session the registered set is bound through the desktop's portal as well, which
+// sees the keys pressed in every application; the grabs then see them only in Kestrin's windows.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/api/global_shortcut.hpp"
+#include "framework/backends/gtk/portal_keys.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework {
@@ -15,9 +19,34 @@ struct ShortcutService {
   // Weak: the application holds the service, and the service must not keep the application.
   std::weak_ptr<AppState> app;
   x11::ShortcutGrabsPtr grabs;  // made at the first registration
+  std::vector<std::pair<Hotkey, std::string>> registered;  // with the text the page wrote
 };
 
 using ServicePtr = std::shared_ptr<ShortcutService>;
+
+void deliver(const std::weak_ptr<ShortcutService>& weak, const Hotkey& hotkey, ShortcutState state) {
+  auto alive = weak.lock();
+  if (!alive || !alive->handler) return;
+  alive->handler(AppHandle{alive->app.lock()}, hotkey, ShortcutEvent{hotkey.id(), state});
+}
+
+// The registered set, bound again through the portal (Wayland sessions only).
+void sync_portal(const ServicePtr& service) {
+  PortalKeys* keys = portal_keys(AppHandle{service->app.lock()});
+  if (!keys) return;
+  std::weak_ptr<ShortcutService> weak = service;
+  portal_set_shortcuts(*keys, service->registered, [weak](const Hotkey& hotkey, bool pressed) {
+    deliver(weak, hotkey, pressed ? ShortcutState::pressed : ShortcutState::released);
+  });
+}
+
+void note_registered(const ServicePtr& service, const Hotkey& hotkey, const std::string& text) {
+  service->registered.emplace_back(hotkey, text);
+}
+
+void note_unregistered(const ServicePtr& service, const Hotkey& hotkey) {
+  std::erase_if(service->registered, [&](const auto& entry) { return entry.first == hotkey; });
+}
 
 Result<std::string> text_argument(const nlohmann::json& args, const char* name) {
   auto found = args.find(name);
@@ -47,8 +76,8 @@ Result<x11::ShortcutGrabs*> grabs_of(const ServicePtr& service) {
     std::weak_ptr<ShortcutService> weak = service;
     auto grabs = x11::start_shortcut_grabs([weak](const Hotkey& hotkey, ShortcutState state) {
       auto alive = weak.lock();
-      if (!alive || !alive->handler) return;
-      alive->handler(AppHandle{alive->app.lock()}, hotkey, ShortcutEvent{hotkey.id(), state});
+      if (!alive || portal_delivers(portal_keys(AppHandle{alive->app.lock()}), hotkey)) return;
+      deliver(weak, hotkey, state);
     });
     if (!grabs) return fail(grabs.error());
     service->grabs = std::move(grabs).value();
@@ -71,6 +100,8 @@ CommandResult register_one(const ServicePtr& service, CommandCall& call) {
   if (auto grabbed = x11::grab_shortcut(**grabs, *hotkey, *text); !grabbed) {
     return fail(grabbed.error());
   }
+  note_registered(service, *hotkey, *text);
+  sync_portal(service);
   return nlohmann::json(nullptr);
 }
 
@@ -93,6 +124,8 @@ CommandResult register_all(const ServicePtr& service, CommandCall& call) {
       return fail(grabbed.error());
     }
   }
+  for (std::size_t i = 0; i < hotkeys.size(); ++i) note_registered(service, hotkeys[i], (*texts)[i]);
+  sync_portal(service);
   return nlohmann::json(nullptr);
 }
 
@@ -102,11 +135,15 @@ CommandResult unregister_one(const ServicePtr& service, CommandCall& call) {
   auto hotkey = parse_accelerator(*text);
   if (!hotkey) return fail(hotkey.error());
   if (service->grabs) x11::ungrab_shortcut(*service->grabs, *hotkey);
+  note_unregistered(service, *hotkey);
+  sync_portal(service);
   return nlohmann::json(nullptr);
 }
 
 CommandResult unregister_all(const ServicePtr& service, CommandCall&) {
   if (service->grabs) x11::ungrab_all(*service->grabs);
+  service->registered.clear();
+  sync_portal(service);
   return nlohmann::json(nullptr);
 }
 

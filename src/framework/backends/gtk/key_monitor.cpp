@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/gtk/portal_keys.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework {
@@ -53,9 +54,23 @@ void dispatch(const x11::ObservedKey& key) {
   }
 }
 
-Result<void> ensure_watch() {
+// On Wayland the desktop's portal reports the Fn role's press and release from every
+// application, as the flag changes the X11 watch would make of them.
+void watch_fn_through_portal(const AppHandle& app) {
+  PortalKeys* keys = portal_keys(app);
+  if (!keys) return;
+  portal_watch_fn(*keys, [](bool pressed) {
+    dispatch(x11::ObservedKey{
+        .event = KeyEvent{.type = event_flags_changed, .modifier_flags = pressed ? flag_function : 0},
+        .own_window_focused = x11::own_window_focused(),
+    });
+  });
+}
+
+Result<void> ensure_watch(const AppHandle& app) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   Monitors& all = monitors();
+  watch_fn_through_portal(app);
   if (all.watch) return success();
   auto watch = x11::start_key_watch(dispatch);
   if (!watch) return fail(watch.error());
@@ -65,16 +80,16 @@ Result<void> ensure_watch() {
 
 }  // namespace
 
-Result<void> add_global_monitor(const AppHandle&, std::uint64_t mask,
+Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
                                 std::function<void(const KeyEvent&)> handler) {
-  if (auto started = ensure_watch(); !started) return started;
+  if (auto started = ensure_watch(app); !started) return started;
   monitors().global.push_back({mask, std::move(handler)});
   return success();
 }
 
-Result<void> add_local_monitor(const AppHandle&, std::uint64_t mask,
+Result<void> add_local_monitor(const AppHandle& app, std::uint64_t mask,
                                std::function<KeyEvent(const KeyEvent&)> handler) {
-  if (auto started = ensure_watch(); !started) return started;
+  if (auto started = ensure_watch(app); !started) return started;
   monitors().local.push_back({mask, std::move(handler)});
   return success();
 }
