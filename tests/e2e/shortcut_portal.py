@@ -10,7 +10,7 @@ Writes one JSON line per thing it sees:
   {"type": "call", "method": m, "sender": s, "handle": path, "options": {...}}
   {"type": "bind", "session": path, "shortcuts": [[id, {...}], ...]}
   {"type": "closed", "session": path}                       Session.Close
-  {"type": "emitted", "signal": s, "id": id, "timestamp": t, "at": monotonic seconds}
+  {"type": "emitted", "signal": s, "id": id, "timestamp": t, "at": wall-clock ms before sending}
 and takes one JSON line per request on standard input:
   {"op": "emit", "signal": "Activated" | "Deactivated", "id": id}   on the newest bound session
   {"op": "list"}                                             answers {"type": "list", "shortcuts": [...]}
@@ -128,7 +128,7 @@ def on_input(channel, condition):
         session = newest[0]
         stamp = int(time.time() * 1000)
         sender = sessions[session]["sender"]
-        at = time.monotonic()
+        at = time.time() * 1000.0  # wall clock, ms: the page stamps its events on the same clock
         bus.emit_signal(sender, PATH, SHORTCUTS, request["signal"],
                         GLib.Variant("(osta{sv})", (session, request["id"], stamp, {})))
         bus.flush_sync(None)
