@@ -1,6 +1,6 @@
 # kestrin::group_logic: the parts of the built-in command groups that need no GTK: argument
-# checks, answers and command tables, path text operations, menu and tray models. The framework
-# and the group tests link it.
+# checks, answers and command tables (the global-shortcut service's among them), accelerator
+# texts, path text operations, menu and tray models. The framework and the group tests link it.
 set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/path_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_resources.cpp
@@ -14,6 +14,8 @@ set(KESTRIN_GROUP_PURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commands/image_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/app_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands/path_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands/shortcut_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/global_shortcut.cpp
 )
 if(NOT TARGET kestrin_group_logic)
   add_library(kestrin_group_logic STATIC ${KESTRIN_GROUP_PURE_SOURCES})

@@ -20,6 +20,7 @@
 #include "framework/access/access.hpp"
 #include "framework/app.hpp"
 #include "framework/backend.hpp"
+#include "framework/core/key_dispatch.hpp"
 #include "framework/download_reservation.hpp"
 
 namespace kestrin::framework {
@@ -71,6 +72,8 @@ struct AppCore {
   std::uint64_t next_listener_id = 1;
 
   RunEventCallback on_run_event;
+
+  KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
 };
 
 // The core record behind a handle; defined by the backend, whose AppState extends AppCore.

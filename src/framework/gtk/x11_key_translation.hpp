@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "framework/global_shortcut.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/key_source.hpp"
 
 namespace kestrin::framework::x11 {
 
