@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/global_shortcut.hpp"
-#include "framework/headless/headless.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/api/global_shortcut.hpp"
+#include "framework/backends/headless/headless.hpp"
+#include "framework/api/key_monitor.hpp"
 
 namespace kestrin::framework {
 namespace {

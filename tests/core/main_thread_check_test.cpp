@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "framework/core/app_core.hpp"
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fn_key/hold_timer.hpp"
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 #include "key_events.hpp"
 
 namespace kestrin::fn_key::testing {

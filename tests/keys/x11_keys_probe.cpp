@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/api/global_shortcut.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 #include "framework/commands/shortcut_commands.hpp"
-#include "framework/core/key_dispatch.hpp"
-#include "framework/global_shortcut.hpp"
-#include "framework/gtk/x11_keys.hpp"
+#include "framework/core/keys/key_dispatch.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.
 #include <X11/Xlib.h>

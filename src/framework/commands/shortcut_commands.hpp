@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "framework/app.hpp"
-#include "framework/global_shortcut.hpp"
-#include "framework/key_source.hpp"
+#include "framework/api/app.hpp"
+#include "framework/api/global_shortcut.hpp"
+#include "framework/core/keys/key_source.hpp"
 
 namespace kestrin::framework::commands {
 

@@ -18,10 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/access/access.hpp"
-#include "framework/app.hpp"
-#include "framework/backend.hpp"
-#include "framework/core/key_dispatch.hpp"
-#include "framework/download_reservation.hpp"
+#include "framework/api/app.hpp"
+#include "framework/core/backend.hpp"
+#include "framework/core/downloads/download_reservation.hpp"
+#include "framework/core/keys/key_dispatch.hpp"
 
 namespace kestrin::framework {
 
