@@ -25,6 +25,8 @@
 
 namespace kestrin::framework {
 
+struct MenuState;  // framework/core/menus/menu_state.hpp
+
 struct EventListener {
   std::uint64_t id = 0;
   std::string event;
@@ -73,6 +75,7 @@ struct AppCore {
 
   RunEventCallback on_run_event;
 
+  std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
   KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
 };
 
