@@ -1,4 +1,4 @@
-#include "framework/recovery_page.hpp"
+#include "framework/core/recovery/page.hpp"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "framework/recovery_schedule.hpp"
+#include "framework/core/recovery/schedule.hpp"
 
 #include <array>
 
