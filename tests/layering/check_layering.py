@@ -15,7 +15,7 @@ PLATFORM = re.compile(r"^(framework/gtk/|gtk/|gdk/|gdk-pixbuf/|webkit2?/|jsc/|X1
 SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 
 # The GTK backend and the tests that exercise its own files.
-BACKEND = ["src/framework/gtk", "tests/main_loop", "tests/keys", "tests/groups", "tests/e2e"]
+BACKEND = ["src/framework/gtk", "tests/main_loop", "tests/recovery/gtk", "tests/keys", "tests/groups", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
 
 
