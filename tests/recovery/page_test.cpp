@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/core/recovery/page.hpp"
+#include "framework/core/recovery/recovery_page.hpp"
 
 namespace kestrin::framework {
 namespace {

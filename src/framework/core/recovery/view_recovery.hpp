@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/recovery/page.hpp"
-#include "framework/core/recovery/schedule.hpp"
+#include "framework/core/recovery/recovery_page.hpp"
+#include "framework/core/recovery/recovery_schedule.hpp"
 
 namespace kestrin::framework {
 
