@@ -6,9 +6,11 @@ and the session's ending signals end the shell as Quit does.
 The site is served on 127.0.0.1:5250.
 """
 
+import contextlib
 import os
 import signal
 import stat
+import subprocess
 import unittest
 from pathlib import Path
 
@@ -37,6 +39,23 @@ class ProfileTest(ShellTest):
         handler.send_header("Cache-Control", "no-store")
         handler.send_header("Content-Length", "0")
         handler.end_headers()
+
+    @contextlib.contextmanager
+    def own_shells(self):
+        """A case of a table ends the shells it started even when it fails, so that the next
+        case's shell is not handed over to one left running, and starts on a clean record."""
+        before = len(self.shells)
+        try:
+            yield
+        finally:
+            for shell in self.shells[before:]:
+                shell.stop()
+            self.forget_requests()
+
+    def forget_requests(self):
+        with self.site._lock:
+            self.site.requests.clear()
+            self.site.reports.clear()
 
     def value(self, page, source):
         result = self.site.run_in(page, source)
@@ -68,18 +87,34 @@ class ProfileTest(ShellTest):
 
 
 class KeptAcrossRestarts(ProfileTest):
-    # (how the first run ends, what does it)
+    # (how the first run ends, what does it, whether it waits for local storage to be on disk)
     ENDINGS = [
-        ("Quit (Ctrl+Q)", lambda test, shell: test.quit_by_keys(shell)),
-        ("SIGTERM to the shell", lambda test, shell: os.kill(shell.pid, signal.SIGTERM)),
-        # As at log-out, when every process of the session is sent SIGTERM at once.
-        ("SIGTERM to all its processes", lambda test, shell: os.killpg(shell.pid, signal.SIGTERM)),
+        ("Quit (Ctrl+Q)", lambda test, shell: test.quit_by_keys(shell), False),
+        ("SIGTERM to the shell", lambda test, shell: os.kill(shell.pid, signal.SIGTERM), False),
+        # As at log-out, when every process of the session is sent SIGTERM at once. WebKit's
+        # network process writes local storage a moment after the page does (about half a second
+        # here) and has no handler of its own for the signal: a write in that moment before the
+        # log-out is lost whatever the shell does, so this row ends once the write is on disk.
+        ("SIGTERM to all its processes", lambda test, shell: os.killpg(shell.pid, signal.SIGTERM), True),
     ]
 
+    @staticmethod
+    def stored_on_disk(home, value):
+        folder = home / ".local" / "share" / IDENTIFIER / "localstorage"
+        wanted = (value.encode("utf-16-le"), value.encode())
+        for path in folder.glob("*") if folder.is_dir() else []:
+            try:
+                data = path.read_bytes()
+            except OSError:
+                continue
+            if any(w in data for w in wanted):
+                return True
+        return False
+
     def test_lasting_cookies_and_local_storage_outlive_the_run_and_session_cookies_do_not(self):
-        for n, (ending, end) in enumerate(self.ENDINGS):
-            with self.subTest(ending=ending):
-                env, _ = self.fresh_home(f"home-{n}")
+        for n, (ending, end, wait_for_disk) in enumerate(self.ENDINGS):
+            with self.subTest(ending=ending), self.own_shells():
+                env, home = self.fresh_home(f"home-{n}")
                 first = self.start(env)
                 self.value("main", """await fetch('/profile/sign-in');
                                       localStorage.setItem('kept', 'stored');
@@ -87,21 +122,17 @@ class KeptAcrossRestarts(ProfileTest):
                 echoed = self.site.requests_to(lambda r: r["path"] == "/profile/echo")
                 self.assertEqual(self.cookies_of(echoed[-1]), sorted([LASTING, SESSION]), "the first run took no cookie")
 
+                if wait_for_disk:
+                    wait_until(lambda: self.stored_on_disk(home, "stored"), what="local storage on disk")
                 end(self, first)
                 self.assertEqual(first.wait(), 0)
                 first.stop()
-                with self.site._lock:
-                    self.site.requests.clear()
-                    self.site.reports.clear()
+                self.forget_requests()
 
                 second = self.start(env)
                 page = self.site.requests_to(lambda r: r["path"] == "/")[0]
                 self.assertEqual(self.cookies_of(page), [LASTING])
                 self.assertEqual(self.value("main", "return localStorage.getItem('kept')"), "stored")
-                second.stop()
-                with self.site._lock:
-                    self.site.requests.clear()
-                    self.site.reports.clear()
 
 
 class PrivateWebData(ProfileTest):
@@ -113,6 +144,26 @@ class PrivateWebData(ProfileTest):
                               localStorage.setItem('kept', 'stored');
                               const cache = await caches.open('reports');
                               await cache.put('/profile/report', new Response('a patient report'));""")
+
+    def as_another_account(self, *argv):
+        return subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *argv],
+                              capture_output=True, text=True)
+
+    def another_account_cannot_look_in(self, home):
+        """On a workstation whose homes others may pass through, another account can reach the
+        folders but neither list them nor read what the site left in them."""
+        if os.geteuid() != 0:
+            return  # only root can act as another account; the folders' modes are checked anyway
+        for folder in (Path(self.desktop.home), home):
+            folder.chmod(0o755)
+        self.assertEqual(self.as_another_account("ls", str(home)).returncode, 0)
+        data, cache = self.folders(home)
+        for folder in (data, cache):
+            left = [p for p in folder.rglob("*") if p.is_file()]
+            self.assertNotEqual(left, [], f"nothing left in {folder}")
+            self.assertNotEqual(self.as_another_account("ls", str(folder)).returncode, 0, folder)
+            for file in left:
+                self.assertNotEqual(self.as_another_account("cat", str(file)).returncode, 0, file)
 
     def test_the_web_data_folders_are_the_users_alone_under_an_open_umask(self):
         # (what the home holds before the run)
@@ -130,7 +181,7 @@ class PrivateWebData(ProfileTest):
 
         cases = [("a new home", nothing), ("folders open to all from an earlier run", open_folders)]
         for n, (name, arrange) in enumerate(cases):
-            with self.subTest(home=name):
+            with self.subTest(home=name), self.own_shells():
                 env, home = self.fresh_home(f"home-{n}")
                 arrange(home)
                 parents_before = {p: stat.S_IMODE(p.stat().st_mode)
@@ -144,13 +195,12 @@ class PrivateWebData(ProfileTest):
                 for parent, mode in parents_before.items():
                     self.assertEqual(stat.S_IMODE(parent.stat().st_mode), mode, parent)
                 self.assertTrue((self.folders(home)[0] / "cookies.sqlite").is_file())
+                self.another_account_cannot_look_in(home)
                 # What WebKit writes lies only under the two folders (nothing beside them).
                 webkit_elsewhere = [str(p) for p in home.rglob("*webkit*") if not any(
                     f in p.parents for f in self.folders(home))]
                 self.assertEqual(webkit_elsewhere, [])
                 self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [])
-                shell.stop()
-                self.site.reports.clear()
 
     def test_a_folder_that_cannot_be_made_private_is_said_and_the_site_still_runs(self):
         env, home = self.fresh_home("home")
@@ -167,15 +217,13 @@ class PrivateWebData(ProfileTest):
 class EndingSignals(ProfileTest):
     def test_each_ending_signal_at_rest_ends_the_shell_with_status_zero(self):
         for n, signal_number in enumerate((signal.SIGTERM, signal.SIGHUP, signal.SIGINT)):
-            with self.subTest(signal=signal_number.name):
+            with self.subTest(signal=signal_number.name), self.own_shells():
                 env, _ = self.fresh_home(f"home-{n}")
                 shell = self.start(env)
                 self.assertEqual(self.value("main", "return 'at rest'"), "at rest")
                 os.kill(shell.pid, signal_number)
                 # A generous wait, not a measure: the shell ends on its own well before it.
                 self.assertEqual(shell.wait(timeout=10), 0)
-                shell.stop()
-                self.site.reports.clear()
 
 
 if __name__ == "__main__":
