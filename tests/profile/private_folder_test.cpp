@@ -1,6 +1,6 @@
 // The private web data folder on a real file system: what it finds in the folder's place, what it
 // leaves there, and what it must never change (parents, a link's target, another account's folder).
-#include "framework/private_folder.hpp"
+#include "framework/core/web_data/private_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
