@@ -13,6 +13,9 @@ namespace {
 constexpr const char* cookie_file = "cookies.sqlite";
 
 void make_private(const char* folder, const char* what) {
+  // Without a home folder (HOME set but empty) GLib names folders relative to wherever the shell
+  // was started; nothing is created there on the web data's behalf.
+  if (!g_path_is_absolute(folder)) return;
   auto made = make_private_folder(folder);
   if (made) return;
   std::fprintf(stderr, "kestrin: the %s is not made private: %s\n", what, made.error().c_str());
