@@ -16,6 +16,7 @@
 #include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/main_thread.hpp"
 #include "framework/gtk/web_memory.hpp"
+#include "framework/gtk/web_sandbox.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -46,7 +47,9 @@ gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
   gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), nullptr));
   auto manager = gtk::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  return new_site_web_context(manager.get());
+  auto web_context = new_site_web_context(manager.get());
+  start_sandbox_check(web_context.get());
+  return web_context;
 }
 
 void on_activate(GApplication*, gpointer data) {
