@@ -18,11 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/access/access.hpp"
-#include "framework/app.hpp"
-#include "framework/backend.hpp"
-#include "framework/download_reservation.hpp"
+#include "framework/api/app.hpp"
+#include "framework/core/backend.hpp"
+#include "framework/core/downloads/download_reservation.hpp"
 
 namespace kestrin::framework {
+
+struct MenuState;  // framework/core/menus/menu_state.hpp
 
 struct EventListener {
   std::uint64_t id = 0;
@@ -71,6 +73,8 @@ struct AppCore {
   std::uint64_t next_listener_id = 1;
 
   RunEventCallback on_run_event;
+
+  std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
 };
 
 // The core record behind a handle; defined by the backend, whose AppState extends AppCore.
