@@ -18,6 +18,7 @@
 #include "framework/backends/gtk/main_thread.hpp"
 #include "framework/backends/gtk/web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
+#include "framework/backends/gtk/web_sandbox.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -50,7 +51,9 @@ gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
   auto manager = gtk::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
   keep_cookies(manager.get(), data_dir.get());
-  return new_site_web_context(manager.get());
+  auto web_context = new_site_web_context(manager.get());
+  start_sandbox_check(web_context.get());
+  return web_context;
 }
 
 void on_activate(GApplication*, gpointer data) {
