@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework/core/downloads.hpp"
-#include "framework/headless/headless.hpp"
-#include "lib/download_hook.hpp"
+#include "framework/backends/headless/headless.hpp"
+#include "shell/download_hook.hpp"
 
 namespace kestrin::framework {
 namespace {

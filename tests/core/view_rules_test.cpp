@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/core/view_rules.hpp"
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 
 namespace kestrin::framework {
 namespace {

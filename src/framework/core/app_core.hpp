@@ -18,11 +18,13 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/access/access.hpp"
-#include "framework/app.hpp"
-#include "framework/backend.hpp"
+#include "framework/api/app.hpp"
+#include "framework/core/backend.hpp"
 #include "framework/core/downloads.hpp"
 
 namespace kestrin::framework {
+
+struct MenuState;  // framework/core/menus/menu_state.hpp
 
 struct EventListener {
   std::uint64_t id = 0;
@@ -71,6 +73,8 @@ struct AppCore {
   std::uint64_t next_listener_id = 1;
 
   RunEventCallback on_run_event;
+
+  std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
 
   Downloads downloads;  // in flight (core/downloads.hpp)
 };

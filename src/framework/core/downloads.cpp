@@ -13,8 +13,8 @@
 
 #include "framework/core/app_core.hpp"
 #include "framework/core/main_thread_check.hpp"
-#include "framework/download_proposal.hpp"
-#include "framework/download_reservation.hpp"
+#include "framework/core/downloads/download_proposal.hpp"
+#include "framework/core/downloads/download_reservation.hpp"
 
 namespace kestrin::framework::core {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 #include "url/url.hpp"
 
 namespace kestrin::framework::core {
