@@ -21,6 +21,7 @@
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
 #include "framework/core/downloads.hpp"
+#include "framework/core/keys/key_dispatch.hpp"
 
 namespace kestrin::framework {
 
@@ -75,6 +76,7 @@ struct AppCore {
   RunEventCallback on_run_event;
 
   std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
+  KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
 
   Downloads downloads;  // in flight (core/downloads.hpp)
 };
