@@ -16,8 +16,6 @@
 
 namespace kestrin::framework {
 
-struct PortalKeys;  // portal_keys.hpp
-
 // A window's GTK side lives exactly as long as its widget: it is removed when the window is
 // destroyed (windows.cpp), so `window` and `web_view` are valid while the record is found. The
 // window's portable record (WindowEntry) is the core's, under the same label.
@@ -46,9 +44,6 @@ struct AppState : core::AppCore {
   std::map<std::string, std::unique_ptr<WindowRecord>> windows;
 
   gtk::TaskQueue tasks;  // post(): closed once the event loop has ended
-
-  // The desktop portal's shortcut session, in Wayland sessions once keys are asked for.
-  std::shared_ptr<PortalKeys> portal_keys;
 };
 
 // Internal helpers shared by the Linux implementation files.
