@@ -169,7 +169,10 @@ class Hanging(PortalTest):
         self.assertEqual(self.run_gesture([]), [])
         self.register("Control+Shift+Space")
         self.assertEqual(self.run_gesture([("key", "ctrl+shift+space")]), [TOGGLE])
-        self.assertEqual(self.portal_lines(), [])
+        # Once the bus gives up on the call (after 25 s), the one line says so; before, none.
+        for line in self.portal_lines():
+            self.assertTrue(line.startswith("kestrin: the desktop's shortcut portal failed CreateSession ("), line)
+        self.assertLessEqual(len(self.portal_lines()), 1)
         self.assertEqual(len(self.seen("call")), 1)
 
 

@@ -149,7 +149,7 @@ void on_request_reply(GObject* source, GAsyncResult* result, gpointer data) {
   if (!state) return;
   if (!reply) {
     if (!g_cancellable_is_cancelled(state->cancellable.get())) {
-      stop(*state, "the desktop's shortcut portal refused " + call->what + " (" + error.message() + ")");
+      stop(*state, "the desktop's shortcut portal failed " + call->what + " (" + error.message() + ")");
     }
     return;
   }
