@@ -22,7 +22,7 @@ class Downloads : public ::testing::Test {
     folder = fs::temp_directory_path() / ("kestrin-core-downloads-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    headless::backend_of(app).downloads = folder;
+    headless::backend_of(app).downloads_path = folder;
   }
   void TearDown() override { fs::remove_all(folder); }
 

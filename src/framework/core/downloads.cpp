@@ -13,9 +13,9 @@ bool accepts_downloads(AppCore& core, std::string_view label) {
 
 Reservation reserve_for(const AppHandle& app, std::string_view label, const url::Url& address,
                         const std::string& suggested) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   if (!accepts_downloads(core, label)) return Reservation{};
-  auto folder = core.backend->downloads_folder();
+  auto folder = core.backend->folders().downloads();
   const WebViewRef view{app, std::string(label)};
   return reserve_download([&]() -> std::optional<std::filesystem::path> {
     // Found again at every choice: the hook may end its own window.
@@ -32,7 +32,7 @@ Reservation reserve_for(const AppHandle& app, std::string_view label, const url:
 
 void download_finished(const AppHandle& app, std::string_view label, const url::Url& address, bool success,
                        const std::optional<std::filesystem::path>& written) {
-  WindowEntry* entry = find_entry(core_of(app), label);
+  WindowEntry* entry = find_entry(*app.state, label);
   if (!entry || !entry->download_hook) return;
   DownloadEvent event;
   event.kind = DownloadEventKind::finished;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/core/app_core.hpp"
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {

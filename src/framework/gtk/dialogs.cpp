@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/c_entry.hpp"
 
 namespace kestrin::framework {

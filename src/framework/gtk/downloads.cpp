@@ -14,7 +14,7 @@
 
 #include "framework/core/app_core.hpp"
 #include "framework/download_reservation.hpp"
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -84,10 +84,10 @@ void DownloadState::cut_off(const char* how) noexcept {
   });
 }
 
-WindowRecord* window_of(AppState& state, WebKitWebView* view) {
+WindowRecord* window_of(core::AppCore& state, WebKitWebView* view) {
   if (!view) return nullptr;
-  for (auto& [label, record] : state.windows)
-    if (record->web_view == view) return record.get();
+  for (WindowRecord* record : all_records(state))
+    if (record->alive() && record->web_view == view) return record;
   return nullptr;
 }
 
@@ -177,7 +177,7 @@ void on_shutdown(GApplication*, gpointer) {
 }  // namespace
 
 void watch_downloads(const AppHandle& app) {
-  AppState& state = *app.state;
+  gtk::GtkBackend& state = gtk::backend_of(app);
   gtk::connect_owned(state.web_context.get(), "download-started", G_CALLBACK(on_download_started),
                      std::make_unique<AppHandle>(app));
   if (state.application) g_signal_connect(state.application.get(), "shutdown", G_CALLBACK(on_shutdown), nullptr);

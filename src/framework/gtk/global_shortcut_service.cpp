@@ -13,7 +13,7 @@ namespace {
 struct ShortcutService {
   ShortcutHandler handler;
   // Weak: the application holds the service, and the service must not keep the application.
-  std::weak_ptr<AppState> app;
+  std::weak_ptr<core::AppCore> app;
   x11::ShortcutGrabsPtr grabs;  // made at the first registration
 };
 

@@ -1,8 +1,8 @@
 // The standard menu: on Linux a menu bar in the main window with the items the platform has.
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/c_entry.hpp"
 #include "framework/gtk/desktop.hpp"
-#include "framework/gtk/handles.hpp"
+#include "framework/gtk/gobject.hpp"
 #include "framework/gtk/recovery.hpp"
 
 #include <memory>
@@ -85,10 +85,10 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   add_item(app_menu, "_About", about, ctx);
   add_separator(app_menu);
   add_item(app_menu, "_Hide", [](MenuContext& c) {
-    for (auto& [label, other] : c.app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
+    for (WindowRecord* other : all_records(*c.app.state)) (void)other->hide();
   }, ctx, accel, GDK_KEY_h, GDK_CONTROL_MASK);
   add_separator(app_menu);
-  add_item(app_menu, "_Quit", [](MenuContext& c) { g_application_quit(G_APPLICATION(c.app.state->application.get())); },
+  add_item(app_menu, "_Quit", [](MenuContext& c) { c.app.state->backend->quit(); },
            ctx, accel, GDK_KEY_q, GDK_CONTROL_MASK);
 
   GtkWidget* file = add_menu(bar, "_File");

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "framework/access/access.hpp"
-#include "framework/gtk/handles.hpp"
+#include "framework/gtk/gobject.hpp"
 #include "framework/gtk/view_parts.hpp"
 
 namespace kestrin::framework {

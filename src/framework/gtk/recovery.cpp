@@ -203,7 +203,7 @@ void user_retry(ViewRecovery& rec) {
     load_again(rec);
     return;
   }
-  for (auto& [label, record] : rec.app.state->windows) {
+  for (WindowRecord* record : all_records(*rec.app.state)) {
     ViewRecovery* other = record->web_view ? recovery_of(record->web_view) : nullptr;
     if (other && other != &rec && other->waiting_for_user) load_again(*other);
   }
@@ -219,15 +219,15 @@ void on_retry_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpoint
 
 // The run's watch of the network, held by its web context.
 struct NetworkWatch {
-  std::weak_ptr<AppState> app;  // the application owns the context, not the other way round
+  std::weak_ptr<core::AppCore> app;  // the application owns the context, not the other way round
   gtk::SignalConnection connection;
 };
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
   if (!available) return;
-  std::shared_ptr<AppState> state = static_cast<NetworkWatch*>(data)->app.lock();
+  std::shared_ptr<core::AppCore> state = static_cast<NetworkWatch*>(data)->app.lock();
   if (!state) return;
-  for (auto& [label, record] : state->windows) {
+  for (WindowRecord* record : all_records(*state)) {
     if (!record->web_view) continue;
     ViewRecovery* rec = recovery_of(record->web_view);
     if (!rec || !rec->shell_page || rec->waiting_for_user) continue;
@@ -237,7 +237,7 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
 
 // One watch for the run: the network monitor is GIO's, for the whole process.
 void watch_network(const AppHandle& app) {
-  GObject* context = G_OBJECT(app.state->web_context.get());
+  GObject* context = G_OBJECT(gtk::backend_of(app).web_context.get());
   if (g_object_get_data(context, "kestrin-network-watch")) return;
   auto* watch = gtk::attach_owned(context, "kestrin-network-watch", std::make_unique<NetworkWatch>());
   watch->app = app.state;

@@ -8,7 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 

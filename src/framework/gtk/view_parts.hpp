@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/gobject.hpp"
 
 namespace kestrin::framework {

@@ -5,7 +5,7 @@
 namespace kestrin::framework {
 namespace {
 
-bool own_site(const AppState& state, const char* uri) {
+bool own_site(const core::AppCore& state, const char* uri) {
   if (!state.site || !uri) return false;
   auto page = url::parse(uri);
   if (!page) return false;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/gtk/groups/owners.hpp"
+#include "framework/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 namespace {

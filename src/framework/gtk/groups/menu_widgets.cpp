@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/groups/image_files.hpp"
-#include "framework/gtk/handles.hpp"
+#include "framework/gtk/gobject.hpp"
 #include "framework/menu_model.hpp"
 
 namespace kestrin::framework {
@@ -134,9 +134,9 @@ void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
     case Predefined::fullscreen:
       return record.fullscreen ? gtk_window_unfullscreen(record.window) : gtk_window_fullscreen(record.window);
     case Predefined::hide:
-      for (auto& [label, other] : app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
+      for (WindowRecord* other : all_records(*app.state)) (void)other->hide();
       return;
-    case Predefined::quit: return g_application_quit(G_APPLICATION(app.state->application.get()));
+    case Predefined::quit: return app.state->backend->quit();
     case Predefined::about: return about(app, record.window);
   }
 }
@@ -238,7 +238,7 @@ void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::stri
 
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
   WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail("no window labelled " + window);
+  if (!record) return fail(core::no_window_text(window));
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
   auto it = site_bars().find(window);
@@ -253,7 +253,7 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at) {
   WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail("no window labelled " + window);
+  if (!record) return fail(core::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
   GdkWindow* gdk_window = gtk_widget_get_window(view);
   if (!gdk_window || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");

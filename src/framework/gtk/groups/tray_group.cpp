@@ -9,11 +9,11 @@
 
 #include <map>
 
-#include "framework/gtk/app_state.hpp"
+#include "framework/gtk/gtk_backend.hpp"
 #include "framework/gtk/builtin_groups.hpp"
 #include "framework/gtk/groups/image_files.hpp"
 #include "framework/gtk/groups/menu_widgets.hpp"
-#include "framework/gtk/groups/owners.hpp"
+#include "framework/gtk/gobject.hpp"
 #include "framework/menu_model.hpp"
 #include "framework/tray_model.hpp"
 
