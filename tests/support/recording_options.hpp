@@ -6,7 +6,7 @@
 // opens). What the shell did goes to standard output, one line each, for the test to read.
 #pragma once
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 
 namespace kestrin::testing {
 

@@ -10,7 +10,7 @@
 #include "base/fatal_exit.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/core/main_thread_check.hpp"
-#include "framework/opener.hpp"
+#include "framework/api/opener.hpp"
 
 namespace kestrin::framework::core {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/commands/path_commands.hpp"
 #include "framework/core/app_core.hpp"
-#include "framework/page_call_text.hpp"
+#include "framework/core/page_calls/page_call_text.hpp"
 
 namespace kestrin::framework::core {
 namespace {
