@@ -20,6 +20,8 @@
 #include "framework/core/app_core.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/task_queue.hpp"
+#include "framework/backends/gtk/timers.hpp"
+#include "framework/core/keys/key_source.hpp"
 
 namespace kestrin::framework {
 
@@ -111,6 +113,16 @@ struct GtkBackend final : Backend {
   // windows.cpp
   Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) override;
   Result<std::optional<Monitor>> primary_monitor() override;
+
+  // backend_keys.cpp: the X11 key source and shortcut grabs, made at their first use, and timers
+  // on the main loop, removed with the backend.
+  KeySource& key_source() override;
+  ShortcutGrabs& shortcut_grabs() override;
+  TimerId post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void cancel_timer(TimerId timer) override;
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<ShortcutGrabs> grabs;
+  Timers timers;
 };
 
 // The GTK backend of a GTK application.
