@@ -223,7 +223,12 @@ void close(const AppHandle& app) {
   backend.pages.clear();
   state.entries.clear();
   state.listeners.clear();
-  state.builder = Builder{};
+  {
+    // Swapped with a fresh one, not assigned from a temporary: GCC 12 at -O3 takes the
+    // temporary's strings for uninitialized (-Wmaybe-uninitialized).
+    Builder dropped;
+    std::swap(state.builder, dropped);
+  }
   state.on_run_event = nullptr;
   {
     std::lock_guard lock(state.labels_mutex);
