@@ -83,7 +83,7 @@ def source(config, icon, rules, origin):
         "",
         "#include <nlohmann/json.hpp>",
         "",
-        '#include "framework/context.hpp"',
+        '#include "framework/api/context.hpp"',
         "",
         "namespace kestrin::framework {",
         "namespace {",

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "framework/app.hpp"
-#include "lib/main_definition.hpp"
+#include "framework/api/app.hpp"
+#include "shell/main_definition.hpp"
 
 namespace fw = kestrin::framework;
 

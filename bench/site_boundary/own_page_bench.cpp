@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/own_page.hpp"
+#include "shell/own_page.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fn_key/fn_state.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/api/key_monitor.hpp"
 
 namespace kestrin::fn_key {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fn_key/monitor.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/api/key_monitor.hpp"
 
 namespace kestrin::fn_key {
 

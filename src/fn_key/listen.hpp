@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fn_key/permission_gate.hpp"
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 
 namespace kestrin::fn_key {
 

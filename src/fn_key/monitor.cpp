@@ -11,7 +11,7 @@
 #include "fn_key/gesture_queue.hpp"
 #include "fn_key/hold_timer.hpp"
 #include "fn_key/tell.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/api/key_monitor.hpp"
 
 namespace kestrin::fn_key {
 namespace {

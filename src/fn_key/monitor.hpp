@@ -3,7 +3,7 @@
 // Threads: main thread only; once per process.
 #pragma once
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 
 namespace kestrin::fn_key {
 

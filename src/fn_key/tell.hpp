@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 
 namespace kestrin::fn_key {
 

@@ -1,7 +1,7 @@
 // The access rules resolved from the real configuration, written by the build.
 #pragma once
 
-#include "framework/access_rules.hpp"
+#include "framework/api/access_rules.hpp"
 
 namespace access_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 #include <string>
 
-#include "framework/page_call_text.hpp"
+#include "framework/core/page_calls/page_call_text.hpp"
 
 namespace kestrin::framework {
 namespace {

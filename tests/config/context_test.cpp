@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/context.hpp"
+#include "framework/api/context.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 
 namespace kestrin::framework {
 namespace {

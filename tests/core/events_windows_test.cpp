@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 
 namespace kestrin::framework {
 namespace {

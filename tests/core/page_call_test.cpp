@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/spell_languages.hpp"
+#include "framework/core/desktop/spell_languages.hpp"
 
 namespace kestrin::framework {
 namespace {

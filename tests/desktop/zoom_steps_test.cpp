@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "framework/zoom_steps.hpp"
+#include "framework/core/desktop/zoom_steps.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "fn_key/gesture_queue.hpp"
 #include "fn_key/tell.hpp"
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 
 namespace kestrin::fn_key::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "fn_key/listen.hpp"
 #include "fn_key/monitor.hpp"
 #include "fn_key/tell.hpp"
-#include "framework/headless/headless.hpp"
+#include "framework/backends/headless/headless.hpp"
 #include "key_events.hpp"
 
 namespace kestrin::fn_key::testing {

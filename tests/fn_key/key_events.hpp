@@ -11,7 +11,7 @@
 
 #include "fn_key/detector.hpp"
 #include "fn_key/fn_state.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/api/key_monitor.hpp"
 
 namespace kestrin::fn_key::testing {
 

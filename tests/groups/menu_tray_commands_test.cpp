@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/menu_model.hpp"
-#include "framework/tray_model.hpp"
+#include "framework/core/menus/menu_model.hpp"
+#include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/commands/path_commands.hpp"
-#include "framework/path_commands.hpp"
+#include "framework/commands/path_text.hpp"
 
 namespace kestrin::framework::paths {
 namespace {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/global_shortcut.hpp"
-#include "framework/key_monitor.hpp"
+#include "framework/api/global_shortcut.hpp"
+#include "framework/api/key_monitor.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.
 #include <X11/Xlib.h>

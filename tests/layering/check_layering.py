@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Fails, naming file and line, when an include crosses a layer.
 
-- Outside src/framework/gtk and the GTK backend's own tests, nothing includes a framework/gtk
-  header or a GTK, GDK, GLib, WebKit, JavaScriptCore or X11 header.
+- Outside a platform backend (src/framework/backends/<name>, headless excepted) and the GTK
+  backend's own tests, nothing includes a backend's header or a GTK, GDK, GLib, WebKit,
+  JavaScriptCore or X11 header.
+- The framework's core and its command tables include no backend, not even the headless one.
 - src/url, src/oauth and src/base include nothing of the framework.
 """
 import pathlib
@@ -11,11 +13,11 @@ import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
-PLATFORM = re.compile(r"^(framework/gtk/|gtk/|gdk/|gdk-pixbuf/|webkit2?/|jsc/|X11/|glib|gio/|gobject/)")
+PLATFORM = re.compile(r"^(framework/backends/(?!headless/)|gtk/|gdk/|gdk-pixbuf/|webkit2?/|jsc/|X11/|glib|gio/|gobject/)")
 SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 
 # The GTK backend and the tests that exercise its own files.
-BACKEND = ["src/framework/gtk", "tests/main_loop", "tests/keys", "tests/groups", "tests/e2e"]
+BACKEND = ["src/framework/backends", "tests/main_loop", "tests/keys", "tests/groups", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
 
 
@@ -37,6 +39,9 @@ def main():
                 header = match.group(1)
                 if PLATFORM.match(header) and not under(rel, BACKEND):
                     faults.append(f"{rel}:{number}: includes {header}, which only the GTK backend may")
+                if (header.startswith("framework/backends/")
+                        and under(rel, ["src/framework/core", "src/framework/commands", "src/framework/api"])):
+                    faults.append(f"{rel}:{number}: includes {header}; the core includes no backend")
                 if header.startswith("framework/") and under(rel, NO_FRAMEWORK):
                     faults.append(f"{rel}:{number}: includes {header}; this folder builds without the framework")
     for fault in faults:

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/gtk/gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework::gtk {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/recovery_page.hpp"
+#include "framework/core/recovery/recovery_page.hpp"
 
 namespace kestrin::framework {
 namespace {

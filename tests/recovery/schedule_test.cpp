@@ -4,7 +4,7 @@
 #include <chrono>
 #include <vector>
 
-#include "framework/recovery_schedule.hpp"
+#include "framework/core/recovery/recovery_schedule.hpp"
 
 namespace kestrin::framework {
 namespace {

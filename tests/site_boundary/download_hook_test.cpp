@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/download_proposal.hpp"
-#include "lib/download_hook.hpp"
+#include "framework/core/downloads/download_proposal.hpp"
+#include "shell/download_hook.hpp"
 #include "scratch_folder.hpp"
 
 namespace kestrin {

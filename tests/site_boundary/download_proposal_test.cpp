@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/download_proposal.hpp"
+#include "framework/core/downloads/download_proposal.hpp"
 #include "scratch_folder.hpp"
 
 namespace kestrin {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/download_reservation.hpp"
+#include "framework/core/downloads/download_reservation.hpp"
 #include "scratch_folder.hpp"
 
 namespace kestrin::framework {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/downloads_folder.hpp"
+#include "framework/core/downloads/downloads_folder.hpp"
 
 namespace kestrin::framework {
 namespace {

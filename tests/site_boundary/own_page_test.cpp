@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/own_page.hpp"
+#include "shell/own_page.hpp"
 
 namespace kestrin {
 namespace {

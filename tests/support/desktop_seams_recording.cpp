@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/desktop_seams.hpp"
+#include "framework/api/desktop_seams.hpp"
 
 namespace kestrin::framework {
 namespace {

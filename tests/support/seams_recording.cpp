@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "framework/opener.hpp"
-#include "framework/seams.hpp"
+#include "framework/api/opener.hpp"
+#include "framework/api/seams.hpp"
 
 namespace kestrin::framework {
 

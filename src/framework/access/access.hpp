@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/access_rules.hpp"
+#include "framework/api/access_rules.hpp"
 #include "base/result.hpp"
 #include "url/url.hpp"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 
 namespace kestrin::framework::commands {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app.hpp"
-#include "framework/image_resources.hpp"
+#include "framework/api/app.hpp"
+#include "framework/commands/image_resources.hpp"
 
 namespace kestrin::framework::commands {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "framework/app.hpp"
-#include "framework/path_commands.hpp"
+#include "framework/api/app.hpp"
+#include "framework/commands/path_text.hpp"
 
 namespace kestrin::framework::commands {
 

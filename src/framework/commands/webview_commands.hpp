@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 #include "framework/commands/geometry.hpp"
 
 namespace kestrin::framework::commands {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/app.hpp"
+#include "framework/api/app.hpp"
 #include "framework/commands/geometry.hpp"
 
 namespace kestrin::framework::commands {

@@ -18,9 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/access/access.hpp"
-#include "framework/app.hpp"
-#include "framework/backend.hpp"
-#include "framework/download_reservation.hpp"
+#include "framework/api/app.hpp"
+#include "framework/core/backend.hpp"
+#include "framework/core/downloads/download_reservation.hpp"
 
 namespace kestrin::framework {
 

@@ -1,7 +1,7 @@
 // Downloads as the core decides them: the window's download hook chooses a destination from the
 // framework's proposal in the Downloads folder, and the chosen name is reserved before the
 // backend lets the view write; the hook hears how it ended.
-#include "framework/download_proposal.hpp"
+#include "framework/core/downloads/download_proposal.hpp"
 #include "framework/core/app_core.hpp"
 
 namespace kestrin::framework::core {

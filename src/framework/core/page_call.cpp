@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "framework/core/app_core.hpp"
-#include "framework/page_call_text.hpp"
+#include "framework/core/page_calls/page_call_text.hpp"
 
 namespace kestrin::framework::core {
 namespace {

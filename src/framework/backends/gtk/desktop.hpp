@@ -1,0 +1,22 @@
+// Everyday desktop behaviour of the web views: spell checking in the user's languages, printing,
+// file choosers, context menus and page zoom. Main thread only.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "framework/core/desktop/zoom_steps.hpp"
+
+namespace kestrin::framework {
+
+// Connects a new view's print, file-chooser and context-menu requests; the first view of a web
+// context also turns spell checking on for it.
+void connect_desktop_behaviour(WebKitWebView* view);
+
+// Spell checking in the languages of the user's locale, where dictionaries are installed.
+void enable_spell_checking(WebKitWebContext* context);
+
+// Moves the view's page zoom one step (or back to actual size); the view keeps the level
+// across its loads.
+void zoom_view(WebKitWebView* view, ZoomChange change);
+
+}  // namespace kestrin::framework

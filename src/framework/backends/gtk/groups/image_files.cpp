@@ -1,0 +1,84 @@
+#include "framework/backends/gtk/groups/image_files.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <array>
+
+#include "framework/backends/gtk/groups/owners.hpp"
+
+namespace kestrin::framework {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> png_signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::array<std::uint8_t, 3> jpeg_signature{0xff, 0xd8, 0xff};
+
+template <std::size_t N>
+bool starts_with(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N>& signature) {
+  return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+// Pixbufs pad their rows and may have no alpha channel; resources are tight RGBA.
+Result<Image> rgba_of(GdkPixbuf* pixbuf) {
+  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+    return fail("unsupported pixel format");
+  int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  if (channels != 3 && channels != 4) return fail("unsupported pixel format");
+  Image image;
+  image.width = std::uint32_t(gdk_pixbuf_get_width(pixbuf));
+  image.height = std::uint32_t(gdk_pixbuf_get_height(pixbuf));
+  const std::size_t stride = std::size_t(gdk_pixbuf_get_rowstride(pixbuf));
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  image.rgba.reserve(std::size_t(image.width) * image.height * 4);
+  for (std::size_t y = 0; y < image.height; ++y) {
+    const guint8* row = pixels + y * stride;
+    for (std::size_t x = 0; x < image.width; ++x) {
+      const guint8* pixel = row + x * std::size_t(channels);
+      image.rgba.insert(image.rgba.end(), pixel, pixel + 3);
+      image.rgba.push_back(channels == 4 ? pixel[3] : 0xff);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
+  const char* type = starts_with(bytes, png_signature)    ? "png"
+                     : starts_with(bytes, jpeg_signature) ? "jpeg"
+                                                          : nullptr;
+  if (!type) return fail("unsupported image format: expected PNG or JPEG");
+  gtk::ErrorSlot error;
+  auto loader = gtk::adopt(gdk_pixbuf_loader_new_with_type(type, error.out()));
+  if (!loader) return fail(std::string("cannot decode image: ") + error.message());
+  bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), error.out());
+  std::string message = written ? "" : error.message();
+  // A loader must be closed even after a failed write; closing is also what reports truncated data.
+  bool closed = gdk_pixbuf_loader_close(loader.get(), error.out());
+  if (written && !closed) message = error.message();
+  if (!written || !closed) return fail("cannot decode image: " + message);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!pixbuf) return fail("cannot decode image: no image in the data");
+  return rgba_of(pixbuf);
+}
+
+Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
+  gtk::ErrorSlot error;
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, error.out()))
+    return fail(error.message());
+  gtk::CharsPtr owned(contents);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(owned.get());
+  return std::vector<std::uint8_t>(bytes, bytes + length);
+}
+
+gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image) {
+  if (image.width == 0 || image.height == 0) return {};
+  // The pixbuf holds its own reference to the copied bytes.
+  gtk::BytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
+  return gtk::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
+                                              int(image.height), int(image.width) * 4));
+}
+
+}  // namespace kestrin::framework

@@ -1,0 +1,274 @@
+#include "framework/backends/gtk/groups/menu_widgets.hpp"
+
+#include <map>
+
+#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
+#include "framework/backends/gtk/handles.hpp"
+#include "framework/core/menus/menu_model.hpp"
+
+namespace kestrin::framework {
+namespace {
+
+// What an item's "activate" handler needs; freed with the handler.
+struct ItemTarget {
+  AppHandle app;
+  std::uint64_t rid;
+  std::string window;
+};
+
+// The site's menu bar of one window, shown in place of the standard one.
+struct SiteBar {
+  std::uint64_t rid = 0;
+  GtkWidget* bar = nullptr;             // owned by the window's box
+  gtk::GObjectPtr<GtkAccelGroup> accel;  // the bar's accelerators, on the window while shown
+};
+std::map<std::string, SiteBar>& site_bars() {
+  static std::map<std::string, SiteBar> bars;
+  return bars;
+}
+
+void bring_standard_back(WindowRecord& record) { gtk_widget_show(record.menu_bar); }
+
+std::optional<AppHandle>& watched_app() {
+  static std::optional<AppHandle> app;
+  return app;
+}
+
+GdkModifierType modifiers_of(const MenuAccelerator& a) {
+  int mods = 0;
+  if (a.control) mods |= GDK_CONTROL_MASK;
+  if (a.shift) mods |= GDK_SHIFT_MASK;
+  if (a.alt) mods |= GDK_MOD1_MASK;
+  if (a.super) mods |= GDK_SUPER_MASK;
+  return GdkModifierType(mods);
+}
+
+gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
+  auto full = framework::pixbuf_of(image);
+  if (!full || (int(image.width) == size && int(image.height) == size)) return full;
+  return gtk::adopt(gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
+}
+
+GtkWidget* build_item(const AppHandle& app, const MenuTable& menus, const MenuNode& node, const std::string& window,
+                      GtkAccelGroup* accel);
+
+void fill(const AppHandle& app, const MenuTable& menus, GtkWidget* shell, const MenuNode& menu,
+          const std::string& window, GtkAccelGroup* accel) {
+  for (std::uint64_t child : menu.children)
+    if (const MenuNode* c = find_node(menus, child))
+      gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(app, menus, *c, window, accel));
+}
+
+GtkWidget* build_item(const AppHandle& app, const MenuTable& menus, const MenuNode& node, const std::string& window,
+                      GtkAccelGroup* accel) {
+  if (node.kind == MenuKind::separator ||
+      (node.kind == MenuKind::predefined && node.predefined == Predefined::separator))
+    return gtk_separator_menu_item_new();
+  GtkWidget* item = node.kind == MenuKind::check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+  // Before the handler is connected: setting the state activates the item.
+  if (node.kind == MenuKind::check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  if (node.icon) {
+    auto pixbuf = pixbuf_of(*node.icon, 16);
+    if (pixbuf) gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(pixbuf.get()), FALSE, FALSE, 0);
+  }
+  // Texts are shown as written: an underscore is not a mnemonic.
+  GtkWidget* label = gtk_accel_label_new(node.text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
+  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(item), box);
+  gtk_widget_set_sensitive(item, node.enabled);
+
+  if (!node.accelerator.empty() && node.kind != MenuKind::submenu) {
+    auto parsed = parse_menu_accelerator(node.accelerator);
+    guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
+    if (parsed && key != GDK_KEY_VoidSymbol) {
+      if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), GTK_ACCEL_VISIBLE);
+      else gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers_of(*parsed));
+    }
+  }
+  if (node.kind == MenuKind::submenu) {
+    GtkWidget* submenu = gtk_menu_new();
+    if (accel) gtk_menu_set_accel_group(GTK_MENU(submenu), accel);
+    fill(app, menus, submenu, node, window, accel);
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+  } else {
+    g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                            auto* t = static_cast<ItemTarget*>(data);
+                            activate_menu_item(t->app, t->rid, t->window);
+                          }),
+                          new ItemTarget{app, node.rid, window},
+                          +[](gpointer data, GClosure*) { delete static_cast<ItemTarget*>(data); }, GConnectFlags(0));
+  }
+  gtk_widget_show_all(item);
+  return item;
+}
+
+void about(const AppHandle& app, GtkWindow* parent) {
+  const Context& context = framework::context(app);
+  GtkWidget* dialog = gtk_about_dialog_new();
+  gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), context.product_name.c_str());
+  gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), context.version.c_str());
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
+void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
+  switch (which) {
+    case Predefined::separator: return;
+    case Predefined::undo: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_UNDO);
+    case Predefined::redo: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_REDO);
+    case Predefined::cut: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_CUT);
+    case Predefined::copy: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_COPY);
+    case Predefined::paste:
+      return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_PASTE);
+    case Predefined::select_all:
+      return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    case Predefined::close_window: return request_close(record.window);
+    case Predefined::minimize: return gtk_window_iconify(record.window);
+    case Predefined::maximize:
+      return record.maximized ? gtk_window_unmaximize(record.window) : gtk_window_maximize(record.window);
+    case Predefined::fullscreen:
+      return record.fullscreen ? gtk_window_unfullscreen(record.window) : gtk_window_fullscreen(record.window);
+    case Predefined::hide:
+      for (auto& [label, other] : app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
+      return;
+    case Predefined::quit: return g_application_quit(G_APPLICATION(app.state->application.get()));
+    case Predefined::about: return about(app, record.window);
+  }
+}
+
+void drop_site_bar(WindowRecord& record, SiteBar& site) {
+  if (site.accel) gtk_window_remove_accel_group(record.window, site.accel.get());
+  if (site.bar) gtk_widget_destroy(site.bar);
+  site = SiteBar{};
+}
+
+Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint64_t rid) {
+  const MenuTable& menus = menu_table();
+  const MenuNode* menu = find_node(menus, rid);
+  if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
+  SiteBar& site = site_bars()[record.label];
+  drop_site_bar(record, site);
+  site.rid = rid;
+  site.accel = gtk::adopt(gtk_accel_group_new());
+  gtk_window_add_accel_group(record.window, site.accel.get());
+  site.bar = gtk_menu_bar_new();
+  fill(app, menus, site.bar, *menu, record.label, site.accel.get());
+  GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
+  gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
+  // A hidden bar's accelerators do not fire, so the standard menu's shortcuts go with it.
+  gtk_widget_hide(record.menu_bar);
+  gtk_widget_show_all(site.bar);
+  return success();
+}
+
+// Redraws are coalesced onto the loop: a change may come from inside an item's own activation,
+// while its widget is still in use.
+void schedule_redraw(const AppHandle& app, std::uint64_t root) {
+  static std::map<std::uint64_t, bool> pending;
+  if (pending[root]) return;
+  pending[root] = true;
+  (void)post(app, [app, root] {
+    pending.erase(root);
+    bool alive = find_node(menu_table(), root) != nullptr;
+    for (auto& [label, site] : site_bars()) {
+      if (site.rid != root) continue;
+      WindowRecord* record = find_record(*app.state, label);
+      if (!record) continue;
+      if (alive) {
+        (void)show_site_bar(app, *record, root);
+      } else {
+        drop_site_bar(*record, site);
+        bring_standard_back(*record);
+      }
+    }
+    tray_menus_changed(app, root);
+  });
+}
+
+}  // namespace
+
+void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
+  // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
+                     // The idle holds its own reference until it has run.
+                     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer m) -> gboolean {
+                       gtk_widget_destroy(GTK_WIDGET(m));
+                       return G_SOURCE_REMOVE;
+                     }, g_object_ref(self), g_object_unref);
+                   }),
+                   nullptr);
+  // A page's call or a bus request is not an input event; the menu still needs a pointer and a
+  // time to take its grab with.
+  gtk::EventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
+  GdkEvent* trigger = event.get();
+  trigger->button.window = GDK_WINDOW(g_object_ref(over));  // the event's own, freed with it
+  trigger->button.time = GDK_CURRENT_TIME;
+  trigger->button.button = 1;
+  gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(over))));
+  gtk_menu_popup_at_rect(GTK_MENU(menu), over, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+}
+
+void watch_menus(const AppHandle& app) {
+  if (watched_app()) return;
+  watched_app() = app;
+  menu_table().changed = [app](std::uint64_t root) { schedule_redraw(app, root); };
+}
+
+GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
+  GtkWidget* menu = gtk_menu_new();
+  if (const MenuNode* node = find_node(menu_table(), rid)) fill(app, menu_table(), menu, *node, window, nullptr);
+  return menu;
+}
+
+void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::string& window) {
+  auto activation = activate(menu_table(), rid);
+  if (!activation) return;
+  if (activation->predefined) {
+    if (WindowRecord* record = find_record(*app.state, window)) perform(app, *activation->predefined, *record);
+    return;
+  }
+  (void)emit_to(app, activation->owner, menu_event, activation->payload);
+}
+
+Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
+  WindowRecord* record = find_record(*app.state, window);
+  if (!record) return fail("no window labelled " + window);
+  if (!record->menu_bar) return fail("window " + window + " has no menu bar");
+  if (rid) return show_site_bar(app, *record, *rid);
+  auto it = site_bars().find(window);
+  if (it != site_bars().end()) {
+    drop_site_bar(*record, it->second);
+    site_bars().erase(it);
+  }
+  bring_standard_back(*record);
+  return success();
+}
+
+Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
+                        std::optional<std::pair<double, double>> at) {
+  WindowRecord* record = find_record(*app.state, window);
+  if (!record) return fail("no window labelled " + window);
+  GtkWidget* view = GTK_WIDGET(record->web_view);
+  GdkWindow* gdk_window = gtk_widget_get_window(view);
+  if (!gdk_window || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");
+  GdkRectangle rect{0, 0, 1, 1};
+  if (at) {
+    rect.x = int((*at).first);
+    rect.y = int((*at).second);
+  } else {
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk_window)));
+    gdk_window_get_device_position(gdk_window, pointer, &rect.x, &rect.y, nullptr);
+  }
+  GtkWidget* menu = build_gtk_menu(app, rid, window);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
+  show_popup(menu, gdk_window, rect);
+  return success();
+}
+
+}  // namespace kestrin::framework

@@ -1,0 +1,17 @@
+// The run's web context, made ready by the first view that uses it: its downloads watched and
+// the shell's own scheme registered, once.
+#include "framework/backends/gtk/downloads.hpp"
+#include "framework/backends/gtk/view_parts.hpp"
+
+namespace kestrin::framework {
+
+void prepare_web_context(const AppHandle& app) {
+  AppState& state = *app.state;
+  GObject* context = G_OBJECT(state.web_context.get());
+  if (g_object_get_data(context, "kestrin-prepared")) return;
+  g_object_set_data(context, "kestrin-prepared", GINT_TO_POINTER(1));
+  watch_downloads(app);
+  register_own_scheme(state.web_context.get());
+}
+
+}  // namespace kestrin::framework

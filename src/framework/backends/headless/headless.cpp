@@ -1,0 +1,310 @@
+#include "framework/backends/headless/headless.hpp"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace kestrin::framework {
+namespace headless {
+namespace {
+
+// The application whose backend answers the key source and the trust questions, which carry no
+// application handle. Kept for the process: threads a test left behind may still ask.
+std::mutex current_mutex;
+std::weak_ptr<AppState> current_app;
+
+std::shared_ptr<AppState> current() {
+  std::lock_guard lock(current_mutex);
+  return current_app.lock();
+}
+
+std::string number(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// "event <label> <event> <payload>" for a script that runs the page's callbacks; the script's
+// arguments are JSON texts, so they read back as one JSON array.
+std::optional<std::string> delivery_of(std::string_view label, std::string_view script) {
+  static constexpr std::string_view head =
+      "window.__KESTRIN_INTERNALS__&&window.__KESTRIN_INTERNALS__.runCallbacks(";
+  if (!script.starts_with(head) || !script.ends_with(")")) return std::nullopt;
+  std::string_view args = script.substr(head.size(), script.size() - head.size() - 1);
+  nlohmann::json parsed = nlohmann::json::parse("[" + std::string(args) + "]", nullptr, false);
+  if (!parsed.is_array() || parsed.size() != 3 || !parsed[0].is_string()) return std::nullopt;
+  return "event " + std::string(label) + " " + parsed[0].get<std::string>() + " " + parsed[1].dump();
+}
+
+}  // namespace
+
+void Headless::record(std::string step) {
+  {
+    std::lock_guard lock(mutex);
+    log.push_back(std::move(step));
+  }
+  changed.notify_all();
+}
+
+std::vector<std::string> Headless::take_log() {
+  std::lock_guard lock(mutex);
+  return std::exchange(log, {});
+}
+
+std::size_t Headless::run_pending() {
+  std::size_t ran = 0;
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex);
+      if (!tasks.empty()) {
+        task = std::move(tasks.front());
+        tasks.pop_front();
+      } else if (!idle.empty()) {
+        task = std::move(idle.front());
+        idle.pop_front();
+      } else {
+        return ran;
+      }
+    }
+    task();
+    ++ran;
+  }
+}
+
+void Headless::wait_for_posted() {
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return !tasks.empty(); });
+}
+
+std::function<void(const KeyEvent&)> Headless::global_handler() {
+  std::lock_guard lock(mutex);
+  return global;
+}
+
+std::function<KeyEvent(const KeyEvent&)> Headless::local_handler() {
+  std::lock_guard lock(mutex);
+  return local;
+}
+
+Result<void> Headless::create_window(const WindowPlan& plan) {
+  record("create " + plan.label);
+  if (failing.count("create " + plan.label)) return fail("create failed");
+  if (pages.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
+  pages[plan.label].plan = plan;
+  return success();
+}
+
+void Headless::load(std::string_view label, const url::Url& address) {
+  record("load " + std::string(label) + " " + address.href());
+  if (auto it = pages.find(label); it != pages.end()) it->second.address = address;
+}
+
+void Headless::first_show(const WindowPlan& plan) {
+  if (auto it = pages.find(plan.label); it != pages.end()) it->second.visible = plan.visible;
+}
+
+Result<void> Headless::show(std::string_view label) {
+  record("show " + std::string(label));
+  if (failing.count("show")) return fail("show failed");
+  auto it = pages.find(label);
+  if (it == pages.end()) return fail("no window labelled " + std::string(label));
+  it->second.visible = true;
+  return success();
+}
+
+Result<void> Headless::hide(std::string_view label) {
+  record("hide " + std::string(label));
+  if (failing.count("hide")) return fail("hide failed");
+  auto it = pages.find(label);
+  if (it == pages.end()) return fail("no window labelled " + std::string(label));
+  it->second.visible = false;
+  return success();
+}
+
+Result<void> Headless::unminimize(std::string_view label) {
+  record("unminimize " + std::string(label));
+  if (failing.count("unminimize")) return fail("unminimize failed");
+  auto it = pages.find(label);
+  if (it == pages.end()) return fail("no window labelled " + std::string(label));
+  it->second.minimized = false;
+  return success();
+}
+
+Result<void> Headless::set_focus(std::string_view label) {
+  record("focus " + std::string(label));
+  if (failing.count("focus")) return fail("focus failed");
+  return success();
+}
+
+Result<void> Headless::set_position(std::string_view label, double x, double y) {
+  record("move " + std::string(label) + " " + number(x) + " " + number(y));
+  if (failing.count("move")) return fail("move failed");
+  return success();
+}
+
+bool Headless::is_visible(std::string_view label) {
+  auto it = pages.find(label);
+  return it != pages.end() && it->second.visible;
+}
+
+bool Headless::shows_own_page(std::string_view label) {
+  auto it = pages.find(label);
+  return it != pages.end() && it->second.own_page;
+}
+
+Result<std::optional<Monitor>> Headless::primary_monitor() {
+  if (failing.count("monitor")) return fail("no monitor information");
+  return monitor;
+}
+
+void Headless::run_script(std::string_view label, const std::string& script) {
+  auto it = pages.find(label);
+  if (it == pages.end()) return;
+  it->second.scripts.push_back(script);
+  if (auto delivery = delivery_of(label, script)) record(std::move(*delivery));
+}
+
+bool Headless::on_main_thread() {
+  std::lock_guard lock(mutex);
+  return std::this_thread::get_id() == main_thread;
+}
+
+Result<void> Headless::post(std::function<void()> task) {
+  record("post");
+  {
+    std::unique_lock lock(mutex);
+    if (posts_run_at_once_on_main && std::this_thread::get_id() == main_thread) {
+      lock.unlock();
+      task();
+      return success();
+    }
+    tasks.push_back(std::move(task));
+  }
+  changed.notify_all();
+  return success();
+}
+
+void Headless::when_idle(std::function<void()> task) {
+  std::lock_guard lock(mutex);
+  idle.push_back(std::move(task));
+}
+
+const Service* Headless::find_group(std::string_view) { return nullptr; }
+
+Result<std::filesystem::path> Headless::downloads_folder() {
+  record("downloads lookup");
+  if (failing.count("downloads")) return fail("unknown path");
+  return downloads;
+}
+
+AppHandle make_app(Builder builder) {
+  auto state = std::make_shared<AppState>();
+  (void)core::init_core(*state, std::move(builder), "key");
+  state->backend = std::make_unique<Headless>();
+  std::lock_guard lock(current_mutex);
+  current_app = state;
+  return AppHandle{state};
+}
+
+Headless& backend_of(const AppHandle& app) { return static_cast<Headless&>(*app.state->backend); }
+
+void close(const AppHandle& app) {
+  if (!app.state) return;
+  AppState& state = *app.state;
+  Headless& backend = backend_of(app);
+  std::deque<std::function<void()>> tasks, idle;
+  std::function<void(const KeyEvent&)> global;
+  std::function<KeyEvent(const KeyEvent&)> local;
+  {
+    // Moved out under the lock, destroyed after it: a task's captures may log when they go.
+    std::lock_guard lock(backend.mutex);
+    tasks.swap(backend.tasks);
+    idle.swap(backend.idle);
+    global.swap(backend.global);
+    local.swap(backend.local);
+  }
+  backend.pages.clear();
+  state.entries.clear();
+  state.listeners.clear();
+  {
+    // Swapped with a fresh one, not assigned from a temporary: GCC 12 at -O3 takes the
+    // temporary's strings for uninitialized (-Wmaybe-uninitialized).
+    Builder dropped;
+    std::swap(state.builder, dropped);
+  }
+  state.on_run_event = nullptr;
+  {
+    std::lock_guard lock(state.labels_mutex);
+    state.labels.clear();
+  }
+}
+
+void listen(const AppHandle& app, const std::string& label, const std::string& event,
+            std::optional<std::string> target) {
+  (void)core::add_listener(*app.state, event, label, std::move(target), 1);
+}
+
+std::optional<std::string> page_call(const AppHandle& app, const std::string& label, std::string_view posted) {
+  Headless& backend = backend_of(app);
+  auto page = backend.pages.find(label);
+  const std::string address = page != backend.pages.end() && page->second.address ? page->second.address->href() : "";
+  std::optional<CommandResult> answer = core::settle_page_call(app, label, address, posted);
+  if (!answer) return std::nullopt;
+  return core::answer_text(*answer);
+}
+
+}  // namespace headless
+
+core::AppCore& core::core_of(const AppHandle& app) { return *app.state; }
+
+bool on_main_thread() {
+  auto app = headless::current();
+  return app && static_cast<headless::Headless&>(*app->backend).on_main_thread();
+}
+
+Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
+                                std::function<void(const KeyEvent&)> handler) {
+  headless::Headless& backend = headless::backend_of(app);
+  {
+    std::lock_guard lock(backend.mutex);
+    backend.global_mask = mask;
+    backend.global = std::move(handler);
+  }
+  backend.record("add_global_monitor");
+  if (backend.failing.count("monitors")) return fail("key watch: the X server's XInput is older than 2.1");
+  return success();
+}
+
+Result<void> add_local_monitor(const AppHandle& app, std::uint64_t mask,
+                               std::function<KeyEvent(const KeyEvent&)> handler) {
+  headless::Headless& backend = headless::backend_of(app);
+  {
+    std::lock_guard lock(backend.mutex);
+    backend.local_mask = mask;
+    backend.local = std::move(handler);
+  }
+  backend.record("add_local_monitor");
+  if (backend.failing.count("monitors")) return fail("key watch: the X server's XInput is older than 2.1");
+  return success();
+}
+
+bool is_process_trusted_with_prompt() {
+  auto app = headless::current();
+  if (!app) return true;
+  auto& backend = static_cast<headless::Headless&>(*app->backend);
+  backend.record("trusted_with_prompt");
+  std::lock_guard lock(backend.mutex);
+  return backend.trusted_with_prompt;
+}
+
+bool is_process_trusted() {
+  auto app = headless::current();
+  if (!app) return true;
+  auto& backend = static_cast<headless::Headless&>(*app->backend);
+  backend.record("trusted");
+  std::lock_guard lock(backend.mutex);
+  if (backend.untrusted_polls > 0) {
+    --backend.untrusted_polls;
+    return false;
+  }
+  return backend.trusted;
+}
+
+}  // namespace kestrin::framework

@@ -1,0 +1,134 @@
+// The headless backend: windows, views and pages as records in memory, a main thread and its
+// task queue that the test drives, and key monitors and trust answers the test feeds. With it
+// the shell's logic and the framework's core run together in unit tests, with the real
+// framework's thread rule: on the main thread an operation acts at once, from any other thread
+// it waits in the queue until run_pending().
+//
+// Every observable step is written to one log, in order:
+//   "create quick", "load quick <address>", "show quick", "hide quick", "unminimize quick",
+//   "focus quick", "move quick 750 40", "event quick <event> <payload JSON>" (a script that
+//   reached the page's listeners), "post", "downloads lookup", "add_global_monitor",
+//   "add_local_monitor", "trusted_with_prompt", "trusted".
+// Threads: log, post and the key source from any thread; the rest on the test's main thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/core/backend.hpp"
+#include "framework/core/app_core.hpp"
+#include "framework/api/key_monitor.hpp"
+
+namespace kestrin::framework {
+
+// The headless backend's record is the core's alone.
+struct AppState : core::AppCore {};
+
+namespace headless {
+
+struct Page {
+  WindowPlan plan;
+  std::optional<url::Url> address;
+  bool visible = false;
+  bool minimized = false;
+  bool own_page = false;                 // the shell's page is shown instead of the site's
+  std::vector<std::string> scripts;      // every script run in the view, in order
+};
+
+struct Headless final : Backend {
+  // Set by the test.
+  std::set<std::string> failing;  // "create <label>", "show", "hide", "unminimize", "focus",
+                                  // "move", "monitor", "downloads": these report an error
+  std::optional<Monitor> monitor = Monitor{0, 0, 1920, 1080, 1};
+  std::filesystem::path downloads = "/home/pathologist/Downloads";
+  // The real loop may run a post from its own thread at once; off by default (always queued).
+  bool posts_run_at_once_on_main = false;
+  std::thread::id main_thread = std::this_thread::get_id();
+  bool trusted_with_prompt = true;
+  bool trusted = true;
+  int untrusted_polls = 0;  // is_process_trusted answers false this many times first
+
+  // Read by the test (main thread).
+  std::map<std::string, Page, std::less<>> pages;
+
+  void record(std::string step);
+  std::vector<std::string> take_log();
+  // Runs the queued tasks, oldest first, those they queue included, then the idle tasks, until
+  // nothing is left; answers how many ran. On the main thread.
+  std::size_t run_pending();
+  void wait_for_posted();  // until a task is queued (for tasks posted by other threads)
+
+  std::function<void(const KeyEvent&)> global_handler();
+  std::function<KeyEvent(const KeyEvent&)> local_handler();
+  std::uint64_t global_mask = 0, local_mask = 0;
+
+  // Backend
+  Result<void> create_window(const WindowPlan& plan) override;
+  void load(std::string_view label, const url::Url& address) override;
+  void first_show(const WindowPlan& plan) override;
+  Result<void> show(std::string_view label) override;
+  Result<void> hide(std::string_view label) override;
+  Result<void> unminimize(std::string_view label) override;
+  Result<void> set_focus(std::string_view label) override;
+  Result<void> set_position(std::string_view label, double x, double y) override;
+  bool is_visible(std::string_view label) override;
+  bool shows_own_page(std::string_view label) override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  void run_script(std::string_view label, const std::string& script) override;
+  bool on_main_thread() override;
+  Result<void> post(std::function<void()> task) override;
+  void when_idle(std::function<void()> task) override;
+  const Service* find_group(std::string_view name) override;
+  Result<std::filesystem::path> downloads_folder() override;
+
+  // Internal: shared with the key source.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> log;
+  std::deque<std::function<void()>> tasks;
+  std::deque<std::function<void()>> idle;
+  std::function<void(const KeyEvent&)> global;
+  std::function<KeyEvent(const KeyEvent&)> local;
+};
+
+// An application on a new headless backend; the calling thread is its main thread, and the
+// key source and trust answers are this application's from now on. The bridge key is "key".
+AppHandle make_app(Builder builder = {});
+Headless& backend_of(const AppHandle& app);
+
+// Ends the application's test life: what the shell registered and the backend holds (hooks,
+// handlers, queued tasks, windows) is dropped. They hold handles to the application, which the
+// real shell keeps for the whole process; a test that ends without this leaks its application.
+void close(const AppHandle& app);
+
+// An application made by make_app and closed when it goes.
+struct ScopedApp {
+  AppHandle app;
+  explicit ScopedApp(Builder builder = {}) : app(make_app(std::move(builder))) {}
+  ~ScopedApp() { close(app); }
+  ScopedApp(const ScopedApp&) = delete;
+  ScopedApp& operator=(const ScopedApp&) = delete;
+};
+
+// The page of `label` listens for `event` (as its bridge script would register it), optionally
+// only for events sent to `target`.
+void listen(const AppHandle& app, const std::string& label, const std::string& event,
+            std::optional<std::string> target = std::nullopt);
+
+// A page call posted by the view `label` (its current address is the caller's), settled by the
+// core: the answer text, or none when the call was dropped.
+std::optional<std::string> page_call(const AppHandle& app, const std::string& label, std::string_view posted);
+
+}  // namespace headless
+}  // namespace kestrin::framework
