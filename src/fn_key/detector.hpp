@@ -3,8 +3,9 @@
 // without a display; monitor.hpp wires it to the real monitors, tell and hold timer.
 //
 // Threads: handle_key_event runs where the key monitors deliver (the main thread);
-// hold_timer_fired runs on a hold-timer thread. Both take FnState's mutex for their whole work,
-// including the calls into the ports, so the ports must never take that mutex themselves.
+// hold_timer_fired where the hold timer runs (in the shell, a main-loop timer). Either may run on
+// any thread: both take FnState's mutex for their whole work, including the calls into the
+// ports, so the ports must never take that mutex themselves.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // FnState: what the Fn-key detector knows about the current press. One record per process,
-// shared (std::shared_ptr) by both key-event monitors and every hold timer still running.
+// shared (std::shared_ptr) by both key-event monitors and every hold timer still pending.
 // Threads: any; every field is read and written only with `mutex` held.
 #pragma once
 

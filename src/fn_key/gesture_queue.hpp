@@ -1,5 +1,5 @@
 // The gesture queue: every gesture the detector produces reaches the quick panel through one
-// FIFO drained on the main thread, whichever thread produced it. A hold told from a timer thread
+// FIFO drained on the main thread, whichever thread produced it. A hold told from another thread
 // and a release told on the main thread a moment later therefore arrive as hold, then release,
 // however the main loop schedules them.
 // Threads: queue_gesture from any thread (the detector calls it with FnState's lock held; it

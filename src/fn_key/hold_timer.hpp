@@ -1,5 +1,7 @@
-// The hold timer: one short-lived detached thread per Fn press.
-// Threads: any (the detector starts it with FnState's lock held; it never waits for the thread).
+// The hold timer: one main-loop timer per Fn press, set by the detector and checked once the
+// hold threshold has passed. No thread waits for it.
+// Threads: main thread (the detector starts it with FnState's lock held; setting a timer never
+// waits for it).
 #pragma once
 
 #include <chrono>
@@ -14,14 +16,12 @@ namespace kestrin::fn_key {
 
 inline constexpr std::chrono::milliseconds hold_threshold{250};
 
-// How a timer thread waits; the real one is std::this_thread::sleep_for, tests pass a clock
-// they advance themselves.
-using SleepFn = std::function<void(std::chrono::milliseconds)>;
+// Runs a task on the main thread once a delay has passed (framework::post_after).
+using PostAfterFn = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
 
-// Sleeps hold_threshold on a new thread, then runs hold_timer_fired for `generation`.
-// The thread keeps its share of `state`, its `tell` and its `sleep` until it ends. Fatal if
-// the thread cannot be started (see spawn.hpp).
-void start_hold_thread(std::shared_ptr<FnState> state, std::uint64_t generation, TellFn tell,
-                       SleepFn sleep = nullptr);
+// Sets a timer of hold_threshold that then runs hold_timer_fired for `generation`. The timer
+// keeps its share of `state` and its `tell` until it has run.
+void start_hold_timer(const PostAfterFn& post_after, std::shared_ptr<FnState> state,
+                      std::uint64_t generation, TellFn tell);
 
 }  // namespace kestrin::fn_key

@@ -1,7 +1,6 @@
 #include "fn_key/listen.hpp"
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "fn_key/monitor.hpp"
@@ -11,14 +10,13 @@ namespace kestrin::fn_key {
 
 TrustChecks platform_trust_checks(const framework::AppHandle& app) {
   return TrustChecks{
-      .trusted_with_prompt = [] { return framework::is_process_trusted_with_prompt(); },
-      .trusted = [] { return framework::is_process_trusted(); },
+      .trusted_with_prompt = [app] { return framework::is_process_trusted_with_prompt(app); },
+      .trusted = [app] { return framework::is_process_trusted(app); },
       .poll_interval = accessibility_poll_interval,
-      .post_to_main = [app](std::function<void()> task) {
-        return framework::post(app, std::move(task));
+      .post_after = [app](std::chrono::milliseconds delay, std::function<void()> task) {
+        framework::post_after(app, delay, std::move(task));
       },
       .monitor = [app] { monitor(app); },
-      .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
   };
 }
 

@@ -8,8 +8,8 @@
 namespace kestrin::fn_key {
 
 // Asks for the accessibility permission (with the system's prompt) and installs the key
-// monitors now, or from a polling thread once the permission is granted (permission_gate.hpp).
-// Returns at once.
+// monitors now, or from the main loop's poll once the permission is granted
+// (permission_gate.hpp). Returns at once.
 void listen(const framework::AppHandle& app);
 
 }  // namespace kestrin::fn_key
@@ -17,7 +17,7 @@ void listen(const framework::AppHandle& app);
 namespace kestrin::fn_key {
 
 // The checks listen runs the gate with: the platform's trust queries, the accessibility poll
-// interval, posting to `app`'s main loop and the real monitors.
+// interval, timers on `app`'s main loop and the real monitors.
 TrustChecks platform_trust_checks(const framework::AppHandle& app);
 
 }  // namespace kestrin::fn_key

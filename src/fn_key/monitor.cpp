@@ -1,5 +1,6 @@
 #include "fn_key/monitor.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -17,14 +18,17 @@ namespace kestrin::fn_key {
 namespace {
 
 // Both monitors and every hold timer tell through the same queue, so gestures reach the panel
-// in the order the detector produced them, whichever thread produced them.
-DetectorPorts real_ports(const std::shared_ptr<GestureQueue>& queue) {
+// in the order the detector produced them.
+DetectorPorts real_ports(const framework::AppHandle& app, const std::shared_ptr<GestureQueue>& queue) {
   TellFn tell_app = [queue](std::string_view event) { queue_gesture(queue, event); };
+  PostAfterFn post_after = [app](std::chrono::milliseconds delay, std::function<void()> task) {
+    framework::post_after(app, delay, std::move(task));
+  };
   return DetectorPorts{
       .tell = tell_app,
       .start_hold_timer =
-          [tell_app](std::shared_ptr<FnState> state, std::uint64_t generation) {
-            start_hold_thread(std::move(state), generation, tell_app);
+          [tell_app, post_after](std::shared_ptr<FnState> state, std::uint64_t generation) {
+            start_hold_timer(post_after, std::move(state), generation, tell_app);
           },
   };
 }
@@ -43,12 +47,12 @@ void monitor(const framework::AppHandle& app) {
   // said once on standard error, so the missing gestures have a trace.
   Result<void> global = framework::add_global_monitor(
       app, framework::mask_key_down_and_flags,
-      [state, ports = real_ports(queue)](const framework::KeyEvent& event) {
+      [state, ports = real_ports(app, queue)](const framework::KeyEvent& event) {
         handle_key_event(state, event, ports);
       });
   Result<void> local = framework::add_local_monitor(
       app, framework::mask_key_down_and_flags,
-      [state, ports = real_ports(queue)](const framework::KeyEvent& event) {
+      [state, ports = real_ports(app, queue)](const framework::KeyEvent& event) {
         handle_key_event(state, event, ports);
         return event;
       });

@@ -1,13 +1,10 @@
 // The accessibility-permission gate in front of the key monitors, over injected trust checks so
 // it can run without the platform.
-// Threads: listen_with on the main thread. The polling thread it may start calls only
-// `trusted`, `sleep` and `post_to_main`.
+// Threads: main thread; the polls run there too, from main-loop timers.
 #pragma once
 
 #include <chrono>
 #include <functional>
-
-#include "base/result.hpp"
 
 namespace kestrin::fn_key {
 
@@ -17,17 +14,15 @@ struct TrustChecks {
   std::function<bool()> trusted_with_prompt;  // asks once, showing the system's prompt
   std::function<bool()> trusted;              // asks again, silently
   std::chrono::milliseconds poll_interval = accessibility_poll_interval;
-  // Queues a task to the main thread; an error once the event loop is gone.
-  std::function<Result<void>(std::function<void()>)> post_to_main;
+  // Runs a task on the main thread once a delay has passed (framework::post_after).
+  std::function<void(std::chrono::milliseconds, std::function<void()>)> post_after;
   std::function<void()> monitor;  // installs the monitors; main thread only
-  // How the polling thread waits between checks (std::this_thread::sleep_for).
-  std::function<void(std::chrono::milliseconds)> sleep;
 };
 
-// Trusted at the prompting check: runs `monitor` now, on this thread. Otherwise starts one
-// detached thread that asks `trusted` at once and after every `poll_interval` for as long as it
-// answers false (no time limit), then posts `monitor` to the main thread once and ends. A post
-// that fails is dropped: the detector stays inactive. Fatal if the thread cannot be started.
+// Trusted at the prompting check: runs `monitor` now. Otherwise asks `trusted` at once and
+// after every `poll_interval` for as long as it answers false (no time limit), each later ask
+// from a timer on the main loop, and runs `monitor` once it answers true. With the loop gone
+// the timers never run: the detector stays inactive.
 void listen_with(TrustChecks checks);
 
 }  // namespace kestrin::fn_key

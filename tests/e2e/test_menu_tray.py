@@ -125,6 +125,23 @@ class SiteMenu(MenuTrayTest):
         self.keys("ctrl+q")
         self.assertEqual(self.shell.wait(), 0)
 
+    def test_an_activated_item_is_heard_only_by_the_page_that_made_it(self):
+        # The quick page listens for item activations too; they are for the page that made the item.
+        for event in ("menu://item-activated", "menu-test:after"):
+            self.assertTrue(self.site.run_in("quick", f"return await listen({json.dumps(event)})")["ok"])
+        self.listen("menu://item-activated")
+        self.value("plugin:menu|set_as_window_menu", {"rid": self.new_site_menu()})
+        self.keys("ctrl+shift+k")
+        self.assertEqual(self.wait_event("menu://item-activated", 1)["id"], "open-case")
+        # Sent to the quick page after the activation: it arrives after anything the activation sent there.
+        self.value("plugin:event|emit_to", {"target": {"kind": "WebviewWindow", "label": "quick"},
+                                            "event": "menu-test:after", "payload": None})
+        self.site.wait_report(lambda r: r.get("type") == "event" and r.get("page") == "quick"
+                              and r["event"] == "menu-test:after", what="the quick page's later event")
+        self.assertEqual(self.site.run_in("quick", "return events.map(e => e.event)")["value"], ["menu-test:after"])
+        self.assertEqual([r["page"] for r in self.site.reports_of("event") if r["event"] == "menu://item-activated"],
+                         ["main"])
+
     def test_a_default_menu_and_dropping_the_site_menu_by_null(self):
         default = self.value("plugin:menu|create_default")
         top = [item["text"] for item in self.value("plugin:menu|items", {"rid": default["rid"]})]

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "fake_clock.hpp"
 #include "fn_key/permission_gate.hpp"
 #include "fn_key/listen.hpp"
 #include "fn_key/monitor.hpp"
@@ -42,17 +41,11 @@ class Glue : public ::testing::Test {
   Headless& backend() { return framework::headless::backend_of(app); }
   Calls take_calls() { return backend().take_log(); }
 
-  // Handlers are copied out first: running them records into the backend, which takes its lock.
-  void global(const framework::KeyEvent& e) {
-    auto handler = backend().global_handler();
-    ASSERT_TRUE(handler);
-    handler(e);
-  }
-  framework::KeyEvent local(const framework::KeyEvent& e) {
-    auto handler = backend().local_handler();
-    EXPECT_TRUE(handler);
-    return handler ? handler(e) : framework::KeyEvent{};
-  }
+  // A key that went to another application, or to a window of the shell, as the key source
+  // reports it.
+  void global(const framework::KeyEvent& e) { backend().keys.feed({e, false}); }
+  void local(const framework::KeyEvent& e) { backend().keys.feed({e, true}); }
+  framework::core::KeyMonitors& monitors() { return framework::core::core_of(app).key_monitors; }
 
   framework::AppHandle app;
 };
@@ -95,25 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
         TellCase{"show_fails", true, true, {"show quick", "event quick quick:hold null"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(Glue, MonitorInstallsGlobalThenLocalForKeyDownAndFlagsChanged) {
+TEST_F(Glue, MonitorStartsTheKeySourceOnceAndAddsGlobalThenLocalForKeyDownAndFlagsChanged) {
   monitor(app);
 
-  EXPECT_EQ(take_calls(), (Calls{"add_global_monitor", "add_local_monitor"}));
-  EXPECT_EQ(backend().global_mask, 0x1400u);
-  EXPECT_EQ(backend().local_mask, 0x1400u);
+  EXPECT_EQ(take_calls(), (Calls{"watch keys"}));
+  ASSERT_EQ(monitors().global.size(), 1u);
+  ASSERT_EQ(monitors().local.size(), 1u);
+  EXPECT_EQ(monitors().global[0].mask, 0x1400u);
+  EXPECT_EQ(monitors().local[0].mask, 0x1400u);
 }
 
-TEST_F(Glue, MonitorsThatCannotBeInstalledAreSaidOnceOnStandardError) {
-  for (bool failing : {false, true}) {
-    if (failing) backend().failing = {"monitors"};
-    ::testing::internal::CaptureStderr();
-    monitor(app);
-    const std::string written = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written, failing ? "kestrin: the Fn key has no effect: key watch: the X server's XInput is older "
-                                 "than 2.1\n"
-                               : "");
-    take_calls();
-  }
+TEST_F(Glue, AKeySourceThatCannotStartIsSaidOnceOnStandardErrorAndAddsNoMonitor) {
+  backend().failing = {"keys"};
+  ::testing::internal::CaptureStderr();
+  monitor(app);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kestrin: the Fn key has no effect: key watch: the X server's XInput is older than 2.1\n");
+  EXPECT_TRUE(monitors().global.empty());
+  EXPECT_TRUE(monitors().local.empty());
 }
 
 TEST_F(Glue, BothMonitorsFeedOneStateAndTheLocalOneHandsEventsBackUnchanged) {
@@ -122,7 +114,7 @@ TEST_F(Glue, BothMonitorsFeedOneStateAndTheLocalOneHandsEventsBackUnchanged) {
 
   global(fn_down());
   for (const framework::KeyEvent e : {flags_changed(F | caps_lock), fn_up()}) {
-    const framework::KeyEvent back = local(e);
+    const framework::KeyEvent back = monitors().local[0].handler(e);
     EXPECT_EQ(back.type, e.type);
     EXPECT_EQ(back.modifier_flags, e.modifier_flags);
   }
@@ -131,6 +123,56 @@ TEST_F(Glue, BothMonitorsFeedOneStateAndTheLocalOneHandsEventsBackUnchanged) {
 
   EXPECT_EQ(take_calls(), (Calls{"show quick", "event quick quick:tap null"}));
 }
+
+// The keys as the source reports them, through the core's dispatch and the detector, to the
+// page: the Fn role's press and release make the gestures, wherever the focus is; another key
+// or modifier cancels a hold; the hold timer runs on the backend's clock.
+struct KeysCase {
+  const char* name;
+  // "down"/"up": Fn to another application; "local down"/"local up": to a window of the shell;
+  // "letter", "shift": another key while Fn is down; "wait <ms>": the clock moves.
+  std::vector<std::string> steps;
+  std::vector<std::string> seen;
+};
+
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.name; }
+
+class Keys : public Glue, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(Keys, ReachThePageAsTheseGestures) {
+  monitor(app);
+  take_calls();
+  for (const std::string& step : GetParam().steps) {
+    if (step == "down") global(fn_down());
+    if (step == "up") global(fn_up());
+    if (step == "local down") local(fn_down());
+    if (step == "local up") local(fn_up());
+    if (step == "letter") global(key_down(F));
+    if (step == "shift") global(flags_changed(F | shift));
+    if (step.starts_with("wait ")) backend().advance(std::chrono::milliseconds(std::stoi(step.substr(5))));
+    backend().run_pending();
+  }
+  std::vector<std::string> seen;
+  for (const std::string& call : take_calls()) {
+    if (call.starts_with("event quick ")) seen.push_back(call.substr(12, call.rfind(' ') - 12));
+  }
+  EXPECT_EQ(seen, GetParam().seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fn, Keys,
+    ::testing::Values(
+        KeysCase{"tap", {"down", "wait 100", "up", "wait 1000"}, {"quick:tap"}},
+        KeysCase{"tap_in_a_window_of_the_shell", {"local down", "wait 100", "local up"}, {"quick:tap"}},
+        KeysCase{"pressed_in_a_window_released_elsewhere", {"local down", "wait 300", "up"},
+                 {"quick:hold", "quick:release"}},
+        KeysCase{"hold_then_release", {"down", "wait 1000", "up"}, {"quick:hold", "quick:release"}},
+        KeysCase{"a_letter_cancels_a_hold", {"down", "wait 300", "letter", "letter", "up"},
+                 {"quick:hold", "quick:cancel"}},
+        KeysCase{"shift_cancels_a_hold", {"down", "wait 300", "shift", "up"}, {"quick:hold", "quick:cancel"}},
+        KeysCase{"a_letter_before_the_threshold_leaves_nothing", {"down", "letter", "wait 1000", "up"}, {}},
+        KeysCase{"a_letter_while_fn_is_up_says_nothing", {"letter", "wait 1000"}, {}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The race of a hold and a release: the hold timer's gesture is posted to the main thread, and
 // the release arrives on the main thread before that post is dispatched. The page must still
@@ -143,7 +185,7 @@ TEST_P(GestureOrder, AReleaseLandingBeforeTheHoldsDispatchIsDeliveredAfterIt) {
   take_calls();
 
   local(fn_down());
-  backend().wait_for_posted();  // the hold timer's work, queued, not yet dispatched
+  backend().advance(std::chrono::milliseconds(250));  // the hold timer's work, told, not yet dispatched
   global(fn_up());
   backend().run_pending();
 
@@ -162,42 +204,27 @@ INSTANTIATE_TEST_SUITE_P(Post, GestureOrder, ::testing::Values(false, true),
 TEST_F(Glue, ListenTrustedAtOnceInstallsMonitorsBeforeReturning) {
   listen(app);
 
-  EXPECT_EQ(take_calls(), (Calls{"trusted_with_prompt", "add_global_monitor", "add_local_monitor"}));
+  EXPECT_EQ(take_calls(), (Calls{"trusted_with_prompt", "watch keys"}));
 }
 
-TEST_F(Glue, ListenNotTrustedAtPromptPostsMonitorToTheMainThread) {
-  backend().trusted_with_prompt = false;
+TEST_F(Glue, ListenWaitingForThePermissionAsksAgainEveryTwoSecondsOnTheMainLoop) {
+  using std::chrono::milliseconds;
+  backend().keys.answer_with_prompt = false;
+  backend().keys.untrusted_polls = 2;
 
   listen(app);
-  backend().wait_for_posted();
-  EXPECT_EQ(take_calls(), (Calls{"trusted_with_prompt", "trusted", "post"}));
-  backend().run_pending();
-
-  EXPECT_EQ(take_calls(), (Calls{"add_global_monitor", "add_local_monitor"}));
-}
-
-TEST_F(Glue, ListenWaitingForThePermissionAsksAgainEveryTwoSeconds) {
-  using std::chrono::milliseconds;
-  backend().trusted_with_prompt = false;
-  backend().untrusted_polls = 2;
-  FakeClock clock;
-  TrustChecks checks = platform_trust_checks(app);
-  checks.sleep = [&clock](milliseconds d) { clock.sleep(d); };
-
-  listen_with(std::move(checks));
-  clock.wait_for_sleeps(1);
-  EXPECT_EQ(clock.advance_to(milliseconds(1999)), 0u) << "asked again before 2 s";
   EXPECT_EQ(take_calls(), (Calls{"trusted_with_prompt", "trusted"}));
-  EXPECT_EQ(clock.advance_to(milliseconds(2000)), 1u);
-  clock.wait_for_sleeps(2);
-  EXPECT_EQ(clock.advance_to(milliseconds(3999)), 1u);
-  EXPECT_EQ(clock.advance_to(milliseconds(4000)), 2u);
-  backend().wait_for_posted();
-  backend().run_pending();
+  backend().advance(milliseconds(1999));
+  EXPECT_EQ(take_calls(), Calls{}) << "asked again before 2 s";
+  backend().advance(milliseconds(1));
+  EXPECT_EQ(take_calls(), Calls{"trusted"});
+  backend().advance(milliseconds(1999));
+  EXPECT_EQ(take_calls(), Calls{});
+  backend().advance(milliseconds(1));
 
-  EXPECT_EQ(take_calls(), (Calls{"trusted", "trusted", "post", "add_global_monitor",
-                                 "add_local_monitor"}));
-  EXPECT_EQ(clock.requested(), (std::vector<milliseconds>{milliseconds(2000), milliseconds(2000)}));
+  EXPECT_EQ(take_calls(), (Calls{"trusted", "watch keys"}));
+  EXPECT_EQ(monitors().global.size(), 1u);
+  EXPECT_TRUE(backend().clock.timers.empty());
 }
 
 }  // namespace

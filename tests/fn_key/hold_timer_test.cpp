@@ -1,6 +1,5 @@
-// The real hold timer: a detached thread that sleeps the hold threshold and then checks.
-// The tests only wait for what the thread does, never for a time; the threshold itself is
-// checked against a clock the test moves by hand.
+// The real hold timer on the headless backend's clock: a main-loop timer of the hold threshold
+// per press, checked when it runs. Nothing here waits on real time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,55 +9,37 @@
 #include <utility>
 #include <vector>
 
-#include "fake_clock.hpp"
 #include "fn_key/hold_timer.hpp"
+#include "framework/backends/headless/headless.hpp"
 #include "key_events.hpp"
-#include "thread_sync.hpp"
 
 namespace kestrin::fn_key::testing {
 namespace {
 
-TEST(HoldTimer, HeldFnTellsHoldFromTheTimerThreadThenReleaseOnFnUp) {
-  auto log = std::make_shared<EventLog>();
-  auto state = std::make_shared<FnState>();
-  const TellFn tell = [log](std::string_view e) { log->add(e); };
-  const DetectorPorts ports{
-      .tell = tell,
-      .start_hold_timer =
-          [tell](std::shared_ptr<FnState> s, std::uint64_t generation) {
-            start_hold_thread(std::move(s), generation, tell);
-          },
-  };
+using std::chrono::milliseconds;
 
-  handle_key_event(state, fn_down(), ports);
-  log->wait_for(1);
-  handle_key_event(state, fn_up(), ports);
+// The detector with the real hold timer set through the framework on a headless application.
+struct Press {
+  framework::headless::ScopedApp scoped;
+  framework::headless::Headless& backend = framework::headless::backend_of(scoped.app);
+  std::shared_ptr<FnState> state = std::make_shared<FnState>();
+  std::vector<std::string> told;
 
-  EXPECT_EQ(log->events(), (std::vector<std::string>{"quick:hold", "quick:release"}));
-}
-
-TEST(HoldTimer, TimerOfATappedPressEndsWithoutTelling) {
-  auto log = std::make_shared<EventLog>();
-  auto state = std::make_shared<FnState>();
-  ReleaseSignal timer_done;
-  const DetectorPorts ports{
-      .tell = [log](std::string_view e) { log->add(e); },
-      .start_hold_timer =
-          [&](std::shared_ptr<FnState> s, std::uint64_t generation) {
-            // Only the timer thread keeps the token, so its release marks the thread's end.
-            start_hold_thread(std::move(s), generation,
-                              [log, t = std::move(timer_done.token)](std::string_view e) {
-                                log->add(e);
-                              });
-          },
-  };
-
-  handle_key_event(state, fn_down(), ports);
-  handle_key_event(state, fn_up(), ports);
-  timer_done.gone.wait();
-
-  EXPECT_EQ(log->events(), std::vector<std::string>{"quick:tap"});
-}
+  DetectorPorts ports() {
+    TellFn tell = [this](std::string_view e) { told.emplace_back(e); };
+    PostAfterFn post_after = [app = scoped.app](milliseconds delay, std::function<void()> task) {
+      framework::post_after(app, delay, std::move(task));
+    };
+    return DetectorPorts{
+        .tell = tell,
+        .start_hold_timer = [tell, post_after](std::shared_ptr<FnState> s, std::uint64_t generation) {
+          start_hold_timer(post_after, std::move(s), generation, tell);
+        },
+    };
+  }
+  void send(const framework::KeyEvent& e) { handle_key_event(state, e, ports()); }
+  void wait(int ms) { backend.advance(milliseconds(ms)); }
+};
 
 struct ThresholdCase {
   const char* name;
@@ -70,34 +51,18 @@ void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
 
 class HoldThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
-// Fn goes down at 0 ms on the test's clock and up at the row's time: the hold belongs to
-// presses of 250 ms and more, a shorter one is a tap.
+// Fn goes down at 0 ms on the backend's clock and up at the row's time: the hold belongs to
+// presses of 250 ms and more, a shorter one is a tap; the timer left behind by a tap says
+// nothing when it runs.
 TEST_P(HoldThreshold, FnReleasedAtThisTimeGivesTheseGestures) {
-  const ThresholdCase& c = GetParam();
-  auto log = std::make_shared<EventLog>();
-  auto state = std::make_shared<FnState>();
-  FakeClock clock;
-  ReleaseSignal timer_done;
-  const DetectorPorts ports{
-      .tell = [log](std::string_view e) { log->add(e); },
-      .start_hold_timer =
-          [&](std::shared_ptr<FnState> s, std::uint64_t generation) {
-            start_hold_thread(
-                std::move(s), generation,
-                [log, t = std::move(timer_done.token)](std::string_view e) { log->add(e); },
-                [&clock](std::chrono::milliseconds d) { clock.sleep(d); });
-          },
-  };
+  Press press;
+  press.send(fn_down());
+  press.wait(GetParam().released_at_ms);
+  press.send(fn_up());
+  press.wait(1000);
 
-  handle_key_event(state, fn_down(), ports);
-  clock.wait_for_sleeps(1);
-  // A timer that woke by now has made its check once its thread has ended.
-  if (clock.advance_to(std::chrono::milliseconds(c.released_at_ms)) == 1) timer_done.gone.wait();
-  handle_key_event(state, fn_up(), ports);
-  clock.advance_to(std::chrono::hours(1));
-  timer_done.gone.wait();
-
-  EXPECT_EQ(log->events(), c.told);
+  EXPECT_EQ(press.told, GetParam().told);
+  EXPECT_TRUE(press.backend.clock.timers.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"250ms_holds", 250, {"quick:hold", "quick:release"}},
                       ThresholdCase{"251ms_holds", 251, {"quick:hold", "quick:release"}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(HoldTimer, APressStartedAgainAtOnceGetsItsOwnFullThreshold) {
+  Press press;
+  press.send(fn_down());
+  press.wait(100);
+  press.send(fn_up());  // a tap
+  press.wait(50);
+  press.send(fn_down());  // at 150 ms: its hold is due at 400 ms, not at the first one's 250
+  press.wait(249);
+  EXPECT_EQ(press.told, std::vector<std::string>{"quick:tap"});
+  press.wait(1);
+
+  EXPECT_EQ(press.told, (std::vector<std::string>{"quick:tap", "quick:hold"}));
+}
 
 }  // namespace
 }  // namespace kestrin::fn_key::testing

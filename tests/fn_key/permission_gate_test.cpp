@@ -1,135 +1,104 @@
-// The permission gate over injected trust checks and a fake main-thread queue that the test
-// drains itself.
+// The permission gate over injected trust checks and timers that the test runs itself: what is
+// asked when, and where the monitors get installed.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "fn_key/permission_gate.hpp"
-#include "thread_sync.hpp"
 
 namespace kestrin::fn_key::testing {
 namespace {
 
-// Stands in for the event loop: posted tasks wait here until the test runs them.
-class FakeMainQueue {
- public:
-  explicit FakeMainQueue(bool loop_gone = false) : loop_gone_(loop_gone) {}
+using std::chrono::milliseconds;
 
-  Result<void> post(std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    ++posts_;
-    if (loop_gone_) return fail("the event loop is gone");
-    tasks_.push_back(std::move(task));
-    posted_.notify_all();
-    return success();
-  }
-  std::function<void()> take() {
-    std::unique_lock lock(mutex_);
-    posted_.wait(lock, [&] { return !tasks_.empty(); });
-    auto task = std::move(tasks_.front());
-    tasks_.pop_front();
-    return task;
-  }
-  std::size_t pending() {
-    std::lock_guard lock(mutex_);
-    return tasks_.size();
-  }
-  int posts() {
-    std::lock_guard lock(mutex_);
-    return posts_;
-  }
+// The main loop's timers as the gate sees them, and every step in order: "prompt", "trusted",
+// "timer <ms>", "monitor".
+struct Loop {
+  std::vector<std::string> steps;
+  std::vector<std::function<void()>> timers;  // set, not yet run
+  int polls_until_trusted = 0;
+  int polls = 0;
 
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
-  int posts_ = 0;
-  bool loop_gone_;
+  TrustChecks checks(bool trusted_at_prompt) {
+    return TrustChecks{
+        .trusted_with_prompt = [this, trusted_at_prompt] {
+          steps.push_back("prompt");
+          return trusted_at_prompt;
+        },
+        .trusted = [this] {
+          steps.push_back("trusted");
+          return ++polls >= polls_until_trusted;
+        },
+        .poll_interval = accessibility_poll_interval,
+        .post_after = [this](milliseconds delay, std::function<void()> task) {
+          steps.push_back("timer " + std::to_string(delay.count()));
+          timers.push_back(std::move(task));
+        },
+        .monitor = [this] { steps.push_back("monitor"); },
+    };
+  }
+  // Runs the timers set so far (not those they set); answers how many ran.
+  std::size_t run_timers() {
+    auto due = std::exchange(timers, {});
+    for (auto& task : due) task();
+    return due.size();
+  }
 };
 
-struct Counts {
-  std::atomic<int> prompts{0}, polls{0}, monitors{0};
-  std::thread::id monitor_thread;
+using Steps = std::vector<std::string>;
+
+TEST(PermissionGate, TrustedAtThePromptInstallsMonitorsAtOnceWithoutPolling) {
+  Loop loop;
+  listen_with(loop.checks(true));
+
+  EXPECT_EQ(loop.steps, (Steps{"prompt", "monitor"}));
+  EXPECT_TRUE(loop.timers.empty());
+}
+
+struct GrantCase {
+  const char* name;
+  int polls_until_trusted;
+  Steps steps;
 };
 
-TrustChecks checks_for(Counts& counts, FakeMainQueue& queue, bool trusted_at_prompt,
-                       int polls_until_trusted, std::shared_ptr<void> token = nullptr) {
-  return TrustChecks{
-      .trusted_with_prompt = [&counts, trusted_at_prompt] {
-        ++counts.prompts;
-        return trusted_at_prompt;
-      },
-      .trusted = [&counts, polls_until_trusted, token = std::move(token)] {
-        return ++counts.polls >= polls_until_trusted;
-      },
-      .poll_interval = std::chrono::milliseconds(1),  // keeps the test short; not checked
-      .post_to_main = [&queue](std::function<void()> task) { return queue.post(std::move(task)); },
-      .monitor = [&counts] {
-        ++counts.monitors;
-        counts.monitor_thread = std::this_thread::get_id();
-      },
-      .sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
-  };
+void PrintTo(const GrantCase& c, std::ostream* os) { *os << c.name; }
+
+class GrantedLater : public ::testing::TestWithParam<GrantCase> {};
+
+// Asked again at once, then every 2 s from a timer, until the answer is yes; then the monitors
+// once, and no timer left behind.
+TEST_P(GrantedLater, AsksAtOnceThenEveryTwoSecondsAndInstallsTheMonitorsOnceGranted) {
+  Loop loop;
+  loop.polls_until_trusted = GetParam().polls_until_trusted;
+  listen_with(loop.checks(false));
+  while (loop.run_timers() > 0) {
+  }
+
+  EXPECT_EQ(loop.steps, GetParam().steps);
 }
 
-TEST(PermissionGate, TrustedAtOnceInstallsMonitorsNowOnThisThreadWithoutPolling) {
-  Counts counts;
-  FakeMainQueue queue;
+INSTANTIATE_TEST_SUITE_P(
+    Polls, GrantedLater,
+    ::testing::Values(
+        GrantCase{"at_the_first_poll", 1, {"prompt", "trusted", "monitor"}},
+        GrantCase{"at_the_second", 2, {"prompt", "trusted", "timer 2000", "trusted", "monitor"}},
+        GrantCase{"at_the_fourth", 4,
+                  {"prompt", "trusted", "timer 2000", "trusted", "timer 2000", "trusted", "timer 2000",
+                   "trusted", "monitor"}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
-  listen_with(checks_for(counts, queue, /*trusted_at_prompt=*/true, 0));
+TEST(PermissionGate, NeverGrantedKeepsAskingAndNeverInstallsTheMonitors) {
+  Loop loop;
+  loop.polls_until_trusted = 1000000;
+  listen_with(loop.checks(false));
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(loop.run_timers(), 1u);
 
-  EXPECT_EQ(counts.prompts, 1);
-  EXPECT_EQ(counts.monitors, 1);
-  EXPECT_EQ(counts.monitor_thread, std::this_thread::get_id());
-  EXPECT_EQ(counts.polls, 0);
-  EXPECT_EQ(queue.posts(), 0);
-}
-
-class GrantedLater : public ::testing::TestWithParam<int> {};
-
-TEST_P(GrantedLater, PollsUntilTrustedThenPostsMonitorOnceAndEnds) {
-  const int polls_until_trusted = GetParam();
-  Counts counts;
-  FakeMainQueue queue;
-  ReleaseSignal poller_done;
-
-  listen_with(checks_for(counts, queue, false, polls_until_trusted, std::move(poller_done.token)));
-  // Nothing is installed from the poller itself: only what the main thread runs counts.
-  EXPECT_EQ(counts.monitors, 0);
-
-  auto task = queue.take();
-  poller_done.gone.wait();  // the polling thread let go of its checks: it has ended
-  EXPECT_EQ(counts.monitors, 0);
-  task();
-
-  EXPECT_EQ(counts.monitors, 1);
-  EXPECT_EQ(counts.monitor_thread, std::this_thread::get_id());
-  EXPECT_EQ(counts.prompts, 1);
-  EXPECT_EQ(counts.polls, polls_until_trusted);
-  EXPECT_EQ(queue.posts(), 1);
-  EXPECT_EQ(queue.pending(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(AfterPolls, GrantedLater, ::testing::Values(1, 2, 5));
-
-TEST(PermissionGate, PostRefusedByAGoneLoopIsDroppedAndThePollerEnds) {
-  Counts counts;
-  FakeMainQueue queue(/*loop_gone=*/true);
-  ReleaseSignal poller_done;
-
-  listen_with(checks_for(counts, queue, false, 3, std::move(poller_done.token)));
-  poller_done.gone.wait();
-
-  EXPECT_EQ(queue.posts(), 1);
-  EXPECT_EQ(counts.monitors, 0);
-  EXPECT_EQ(counts.polls, 3);
+  EXPECT_EQ(loop.polls, 51);
+  EXPECT_EQ(std::count(loop.steps.begin(), loop.steps.end(), "monitor"), 0);
+  EXPECT_EQ(loop.timers.size(), 1u);  // the next ask is still on its way
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 //   cut <count>                     (after "cut" on stdin: the key watch's X connection, found as
 //                                    the one X socket that is neither GDK's nor the other client's,
 //                                    is shut down under it, as a server that drops it would)
-// The service and monitors only carry the application handle through, so an empty one serves.
+// The probe runs the backend's X11 key source and shortcut grabs under the core's key dispatch
+// and the service's command table, as the shell does, without an application: the service only
+// carries the handle through, so an empty one serves.
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,7 +27,9 @@
 #include <vector>
 
 #include "framework/api/global_shortcut.hpp"
-#include "framework/api/key_monitor.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
+#include "framework/commands/shortcut_commands.hpp"
+#include "framework/core/keys/key_dispatch.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.
 #include <X11/Xlib.h>
@@ -146,21 +150,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x11_keys_probe: cannot open the display\n");
     return 2;
   }
-  fw::AppHandle app;
-
-  auto global = fw::add_global_monitor(app, fw::mask_key_down_and_flags, [](const fw::KeyEvent& e) {
+  static fw::core::KeyMonitors monitors;
+  monitors.global.push_back({fw::mask_key_down_and_flags, [](const fw::KeyEvent& e) {
     say("key global " + std::to_string(e.type) + " " + hex(e.modifier_flags));
-  });
-  auto local = fw::add_local_monitor(app, fw::mask_key_down_and_flags, [](const fw::KeyEvent& e) {
+  }});
+  monitors.local.push_back({fw::mask_key_down_and_flags, [](const fw::KeyEvent& e) {
     say("key local " + std::to_string(e.type) + " " + hex(e.modifier_flags));
     return e;
-  });
-  if (!global || !local) {
-    std::fprintf(stderr, "x11_keys_probe: %s\n", (!global ? global : local).error().c_str());
+  }});
+  static std::unique_ptr<fw::KeySource> keys = fw::x11::make_key_source();
+  if (auto started = keys->start([](const fw::ObservedKey& key) { fw::core::dispatch_key(monitors, key); });
+      !started) {
+    std::fprintf(stderr, "x11_keys_probe: %s\n", started.error().c_str());
     return 3;
   }
 
-  static fw::Service service = fw::global_shortcut_service(
+  static std::unique_ptr<fw::ShortcutGrabs> grabs = fw::x11::make_shortcut_grabs();
+  static fw::Service service = fw::commands::shortcut_service(
+      [](const fw::AppHandle&) -> fw::ShortcutGrabs& { return *grabs; },
       [](const fw::AppHandle&, const fw::Hotkey& hotkey, const fw::ShortcutEvent& event) {
         bool id_ok = event.id == hotkey.id();
         say(std::string("shortcut ") +

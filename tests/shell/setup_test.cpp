@@ -37,8 +37,7 @@ const Calls all_steps{
     "load quick https://h.example/app/quick",
     "move quick 750 40",
     "trusted_with_prompt",
-    "add_global_monitor",
-    "add_local_monitor",
+    "watch keys",
 };
 
 framework::Builder builder_with(std::vector<framework::WindowDefinition> windows) {

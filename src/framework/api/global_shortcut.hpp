@@ -9,13 +9,9 @@
 #include <string_view>
 
 #include "framework/api/app.hpp"
+#include "framework/core/menus/accelerator.hpp"
 
 namespace kestrin::framework {
-
-inline constexpr std::uint32_t modifier_shift = 1;
-inline constexpr std::uint32_t modifier_control = 2;
-inline constexpr std::uint32_t modifier_alt = 4;    // Option
-inline constexpr std::uint32_t modifier_super = 8;  // Command
 
 // A hotkey: an exact modifier set and a physical key named by its key code ("Space", "KeyA").
 struct Hotkey {
@@ -25,7 +21,8 @@ struct Hotkey {
   bool operator==(const Hotkey&) const = default;
 };
 
-// "Control+Shift+Space", "CmdOrCtrl+K", "Alt+F4" -> hotkey, or an error naming the fault.
+// "Control+Shift+Space", "CmdOrCtrl+K", "Alt+F4" -> hotkey, or an error naming the fault: the
+// accelerator as read_accelerator reads it, of a key that has a key code.
 Result<Hotkey> parse_accelerator(std::string_view text);
 
 enum class ShortcutState { pressed, released };

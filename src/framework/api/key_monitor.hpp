@@ -1,6 +1,7 @@
 // System-wide key observation in the terms of the desktop's key events: key downs (type 10) and
-// modifier-flag changes (type 12) with a modifier-flag word. On Linux the role of the Function key
-// is taken by a key chosen at build time (KESTRIN_FN_KEY, default the Menu key).
+// modifier-flag changes (type 12) with a modifier-flag word. On Linux the role of the Function
+// key is taken by a key chosen at build time (KESTRIN_FN_KEY, default the Menu key). The
+// backend's key source observes; the core hands each event to the monitors.
 // Threads: every function here and every handler runs on the main thread.
 #pragma once
 
@@ -35,8 +36,8 @@ Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
 Result<void> add_local_monitor(const AppHandle& app, std::uint64_t mask,
                                std::function<KeyEvent(const KeyEvent&)> handler);
 
-// The accessibility permission. X11 lets every client observe keys, so both answer true here.
-bool is_process_trusted_with_prompt();
-bool is_process_trusted();
+// The permission to observe other applications' keys, as the backend's key source answers.
+bool is_process_trusted_with_prompt(const AppHandle& app);
+bool is_process_trusted(const AppHandle& app);
 
 }  // namespace kestrin::framework

@@ -21,8 +21,11 @@
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
 #include "framework/core/downloads/download_reservation.hpp"
+#include "framework/core/keys/key_dispatch.hpp"
 
 namespace kestrin::framework {
+
+struct MenuState;  // framework/core/menus/menu_state.hpp
 
 struct EventListener {
   std::uint64_t id = 0;
@@ -71,6 +74,9 @@ struct AppCore {
   std::uint64_t next_listener_id = 1;
 
   RunEventCallback on_run_event;
+
+  std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
+  KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
 };
 
 // The core record behind a handle; defined by the backend, whose AppState extends AppCore.

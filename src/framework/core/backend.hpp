@@ -5,10 +5,11 @@
 // keeps only its own handles, found by label.
 //
 // Threads: on_main_thread and post from any thread; everything else on the main thread only.
-// Besides this record, a backend defines the free functions of framework/key_monitor.hpp (the
-// key source) and framework::on_main_thread().
+// Besides this record, a backend defines framework::on_main_thread().
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +20,9 @@
 #include "framework/api/app.hpp"
 
 namespace kestrin::framework {
+
+struct KeySource;     // framework/key_source.hpp
+struct ShortcutGrabs;
 
 // One window and its web view as the core asks a backend to build it. Both ways of creating a
 // window (from a configured definition, by label and attributes) end in one of these.
@@ -80,6 +84,15 @@ struct Backend {
 
   // Facts of the machine.
   virtual Result<std::filesystem::path> downloads_folder() = 0;
+
+  // Keys and timers. The key source and the shortcut grabs live as long as the backend.
+  // post_after runs `task` on the main thread once `delay` has passed, unless cancelled first;
+  // timers due together run in the order they were set.
+  virtual KeySource& key_source() = 0;
+  virtual ShortcutGrabs& shortcut_grabs() = 0;
+  using TimerId = std::uint64_t;
+  virtual TimerId post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  virtual void cancel_timer(TimerId timer) = 0;  // nothing once it ran or was cancelled
 };
 
 }  // namespace kestrin::framework

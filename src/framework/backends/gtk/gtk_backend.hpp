@@ -6,6 +6,8 @@
 
 #include "framework/core/backend.hpp"
 #include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/timers.hpp"
+#include "framework/core/keys/key_source.hpp"
 
 namespace kestrin::framework::gtk {
 
@@ -37,6 +39,16 @@ struct GtkBackend final : Backend {
   void when_idle(std::function<void()> task) override;
   const Service* find_group(std::string_view name) override;
   Result<std::filesystem::path> downloads_folder() override;
+
+  // backend_keys.cpp: the X11 key source and shortcut grabs, made at their first use, and timers
+  // on the main loop, removed with the backend.
+  KeySource& key_source() override;
+  ShortcutGrabs& shortcut_grabs() override;
+  TimerId post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void cancel_timer(TimerId timer) override;
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<ShortcutGrabs> grabs;
+  Timers timers;
 };
 
 }  // namespace kestrin::framework::gtk

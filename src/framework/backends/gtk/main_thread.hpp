@@ -1,14 +1,11 @@
-// The thread that owns GTK and WebKit, and the check that framework entry points run there.
-// KESTRIN_REQUIRE_MAIN_THREAD() is compiled into development builds only (the build defines
-// KESTRIN_THREAD_CHECKS outside Release): there a call from the wrong thread writes one line
-// naming the function and aborts, so the fault shows where it happens, not later in GTK.
+// The thread that owns GTK and WebKit, and the core's main-thread check
+// (framework/core/main_thread_check.hpp) asked of it at the backend's entry points.
 // Threads: any.
 #pragma once
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "framework/core/main_thread_check.hpp"
 
 namespace kestrin::framework {
 
@@ -20,17 +17,6 @@ inline bool is_main_thread() {
   return main;
 }
 
-[[noreturn]] inline void main_thread_violated(const char* function) {
-  std::fprintf(stderr, "kestrin: %s called off the main thread\n", function);
-  std::fflush(stderr);
-  std::abort();
-}
-
 }  // namespace kestrin::framework
 
-#if KESTRIN_THREAD_CHECKS
-#define KESTRIN_REQUIRE_MAIN_THREAD() \
-  (::kestrin::framework::is_main_thread() ? (void)0 : ::kestrin::framework::main_thread_violated(__func__))
-#else
-#define KESTRIN_REQUIRE_MAIN_THREAD() ((void)0)
-#endif
+#define KESTRIN_REQUIRE_MAIN_THREAD() KESTRIN_CHECK_MAIN_THREAD(::kestrin::framework::is_main_thread())

@@ -8,8 +8,8 @@ namespace kestrin::framework {
 namespace headless {
 namespace {
 
-// The application whose backend answers the key source and the trust questions, which carry no
-// application handle. Kept for the process: threads a test left behind may still ask.
+// The application whose backend answers on_main_thread(), which carries no application handle.
+// Kept for the process: threads a test left behind may still ask.
 std::mutex current_mutex;
 std::weak_ptr<AppState> current_app;
 
@@ -71,16 +71,6 @@ std::size_t Headless::run_pending() {
 void Headless::wait_for_posted() {
   std::unique_lock lock(mutex);
   changed.wait(lock, [&] { return !tasks.empty(); });
-}
-
-std::function<void(const KeyEvent&)> Headless::global_handler() {
-  std::lock_guard lock(mutex);
-  return global;
-}
-
-std::function<KeyEvent(const KeyEvent&)> Headless::local_handler() {
-  std::lock_guard lock(mutex);
-  return local;
 }
 
 Result<void> Headless::create_window(const WindowPlan& plan) {
@@ -210,16 +200,16 @@ void close(const AppHandle& app) {
   AppState& state = *app.state;
   Headless& backend = backend_of(app);
   std::deque<std::function<void()>> tasks, idle;
-  std::function<void(const KeyEvent&)> global;
-  std::function<KeyEvent(const KeyEvent&)> local;
   {
     // Moved out under the lock, destroyed after it: a task's captures may log when they go.
     std::lock_guard lock(backend.mutex);
     tasks.swap(backend.tasks);
     idle.swap(backend.idle);
-    global.swap(backend.global);
-    local.swap(backend.local);
   }
+  auto timers = std::exchange(backend.clock.timers, {});
+  auto key_sink = std::exchange(backend.keys.sink, {});
+  auto shortcut_sink = std::exchange(backend.shortcuts.sink, {});
+  auto monitors = std::exchange(state.key_monitors, {});
   backend.pages.clear();
   state.entries.clear();
   state.listeners.clear();
@@ -257,54 +247,6 @@ core::AppCore& core::core_of(const AppHandle& app) { return *app.state; }
 bool on_main_thread() {
   auto app = headless::current();
   return app && static_cast<headless::Headless&>(*app->backend).on_main_thread();
-}
-
-Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
-                                std::function<void(const KeyEvent&)> handler) {
-  headless::Headless& backend = headless::backend_of(app);
-  {
-    std::lock_guard lock(backend.mutex);
-    backend.global_mask = mask;
-    backend.global = std::move(handler);
-  }
-  backend.record("add_global_monitor");
-  if (backend.failing.count("monitors")) return fail("key watch: the X server's XInput is older than 2.1");
-  return success();
-}
-
-Result<void> add_local_monitor(const AppHandle& app, std::uint64_t mask,
-                               std::function<KeyEvent(const KeyEvent&)> handler) {
-  headless::Headless& backend = headless::backend_of(app);
-  {
-    std::lock_guard lock(backend.mutex);
-    backend.local_mask = mask;
-    backend.local = std::move(handler);
-  }
-  backend.record("add_local_monitor");
-  if (backend.failing.count("monitors")) return fail("key watch: the X server's XInput is older than 2.1");
-  return success();
-}
-
-bool is_process_trusted_with_prompt() {
-  auto app = headless::current();
-  if (!app) return true;
-  auto& backend = static_cast<headless::Headless&>(*app->backend);
-  backend.record("trusted_with_prompt");
-  std::lock_guard lock(backend.mutex);
-  return backend.trusted_with_prompt;
-}
-
-bool is_process_trusted() {
-  auto app = headless::current();
-  if (!app) return true;
-  auto& backend = static_cast<headless::Headless&>(*app->backend);
-  backend.record("trusted");
-  std::lock_guard lock(backend.mutex);
-  if (backend.untrusted_polls > 0) {
-    --backend.untrusted_polls;
-    return false;
-  }
-  return backend.trusted;
 }
 
 }  // namespace kestrin::framework

@@ -1,5 +1,6 @@
 // The headless backend: windows, views and pages as records in memory, a main thread and its
-// task queue that the test drives, and key monitors and trust answers the test feeds. With it
+// task queue that the test drives, keys, shortcuts and trust answers the test feeds, and timers
+// on a clock the test moves. With it
 // the shell's logic and the framework's core run together in unit tests, with the real
 // framework's thread rule: on the main thread an operation acts at once, from any other thread
 // it waits in the queue until run_pending().
@@ -7,9 +8,10 @@
 // Every observable step is written to one log, in order:
 //   "create quick", "load quick <address>", "show quick", "hide quick", "unminimize quick",
 //   "focus quick", "move quick 750 40", "event quick <event> <payload JSON>" (a script that
-//   reached the page's listeners), "post", "downloads lookup", "add_global_monitor",
-//   "add_local_monitor", "trusted_with_prompt", "trusted".
-// Threads: log, post and the key source from any thread; the rest on the test's main thread.
+//   reached the page's listeners), "post", "downloads lookup", "watch keys",
+//   "trusted_with_prompt", "trusted", "start shortcuts", "grab <text>", "ungrab <code>",
+//   "ungrab all".
+// Threads: log and post from any thread; the rest on the test's main thread.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +31,7 @@
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/api/key_monitor.hpp"
+#include "framework/backends/headless/headless_keys.hpp"
 
 namespace kestrin::framework {
 
@@ -55,9 +58,6 @@ struct Headless final : Backend {
   // The real loop may run a post from its own thread at once; off by default (always queued).
   bool posts_run_at_once_on_main = false;
   std::thread::id main_thread = std::this_thread::get_id();
-  bool trusted_with_prompt = true;
-  bool trusted = true;
-  int untrusted_polls = 0;  // is_process_trusted answers false this many times first
 
   // Read by the test (main thread).
   std::map<std::string, Page, std::less<>> pages;
@@ -68,10 +68,6 @@ struct Headless final : Backend {
   // nothing is left; answers how many ran. On the main thread.
   std::size_t run_pending();
   void wait_for_posted();  // until a task is queued (for tasks posted by other threads)
-
-  std::function<void(const KeyEvent&)> global_handler();
-  std::function<KeyEvent(const KeyEvent&)> local_handler();
-  std::uint64_t global_mask = 0, local_mask = 0;
 
   // Backend
   Result<void> create_window(const WindowPlan& plan) override;
@@ -92,18 +88,27 @@ struct Headless final : Backend {
   const Service* find_group(std::string_view name) override;
   Result<std::filesystem::path> downloads_folder() override;
 
+  // Keys and timers (headless_keys.hpp). advance moves the clock by `by`, running every timer
+  // due by then, each at its own time, earliest first; on the main thread.
+  Keys keys{*this};
+  Shortcuts shortcuts{*this};
+  Clock clock;
+  void advance(std::chrono::milliseconds by);
+  KeySource& key_source() override { return keys; }
+  ShortcutGrabs& shortcut_grabs() override { return shortcuts; }
+  TimerId post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void cancel_timer(TimerId timer) override;
+
   // Internal: shared with the key source.
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> log;
   std::deque<std::function<void()>> tasks;
   std::deque<std::function<void()>> idle;
-  std::function<void(const KeyEvent&)> global;
-  std::function<KeyEvent(const KeyEvent&)> local;
 };
 
-// An application on a new headless backend; the calling thread is its main thread, and the
-// key source and trust answers are this application's from now on. The bridge key is "key".
+// An application on a new headless backend; the calling thread is its main thread. The bridge
+// key is "key".
 AppHandle make_app(Builder builder = {});
 Headless& backend_of(const AppHandle& app);
 

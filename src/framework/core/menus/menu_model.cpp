@@ -25,40 +25,13 @@ constexpr std::array<KindName, 6> kind_names{{{MenuKind::menu, "Menu"},
                                               {MenuKind::separator, "Separator"},
                                               {MenuKind::predefined, "Predefined"}}};
 
-struct PredefinedEntry {
-  Predefined which;
-  const char* name;
-  const char* text;
-  const char* accelerator;
-};
-constexpr std::array<PredefinedEntry, 14> predefined_entries{{
-    {Predefined::separator, "Separator", "", ""},
-    {Predefined::undo, "Undo", "Undo", "Ctrl+Z"},
-    {Predefined::redo, "Redo", "Redo", "Ctrl+Shift+Z"},
-    {Predefined::cut, "Cut", "Cut", "Ctrl+X"},
-    {Predefined::copy, "Copy", "Copy", "Ctrl+C"},
-    {Predefined::paste, "Paste", "Paste", "Ctrl+V"},
-    {Predefined::select_all, "SelectAll", "Select All", "Ctrl+A"},
-    {Predefined::close_window, "CloseWindow", "Close Window", "Ctrl+W"},
-    {Predefined::minimize, "Minimize", "Minimize", "Ctrl+M"},
-    {Predefined::maximize, "Maximize", "Maximize", ""},
-    {Predefined::fullscreen, "Fullscreen", "Full Screen", "F11"},
-    {Predefined::hide, "Hide", "Hide", "Ctrl+H"},
-    {Predefined::quit, "Quit", "Quit", "Ctrl+Q"},
-    {Predefined::about, "About", "About", ""},
-}};
-
 const char* kind_name(MenuKind kind) {
   for (const auto& k : kind_names)
     if (k.kind == kind) return k.name;
   return "MenuItem";
 }
 
-const PredefinedEntry& entry_of(Predefined which) {
-  for (const auto& e : predefined_entries)
-    if (e.which == which) return e;
-  return predefined_entries[0];
-}
+const PredefinedItem& entry_of(Predefined which) { return predefined_item(which); }
 
 bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
@@ -178,9 +151,10 @@ class TreeBuilder {
     if (*kind == MenuKind::predefined) {
       auto name = string_arg(d, "predefined");
       if (!name) return fail(name.error());
-      auto found = std::find_if(predefined_entries.begin(), predefined_entries.end(),
-                                [&](const PredefinedEntry& e) { return *name == e.name; });
-      if (found == predefined_entries.end()) return fail("invalid args: unknown predefined item " + json(*name).dump());
+      const auto& entries = predefined_items();
+      auto found = std::find_if(entries.begin(), entries.end(),
+                                [&](const PredefinedItem& e) { return *name == e.name; });
+      if (found == entries.end()) return fail("invalid args: unknown predefined item " + json(*name).dump());
       node.predefined = found->which;
       node.text = found->text;
       node.accelerator = found->accelerator;
@@ -193,7 +167,7 @@ class TreeBuilder {
     if (d.contains("accelerator") && !d["accelerator"].is_null()) {
       auto accelerator = string_arg(d, "accelerator");
       if (!accelerator) return fail(accelerator.error());
-      auto parsed = parse_menu_accelerator(*accelerator);
+      auto parsed = read_accelerator(*accelerator);
       if (!parsed) return fail(parsed.error());
       node.accelerator = *accelerator;
     }
@@ -340,7 +314,7 @@ Result<json> set_field(MenuTable& menus, const json& args, const char* name) {
     } else {
       auto text = string_arg(args, "accelerator");
       if (!text) return fail(text.error());
-      auto parsed = parse_menu_accelerator(*text);
+      auto parsed = read_accelerator(*text);
       if (!parsed) return fail(parsed.error());
       n.accelerator = *text;
     }
@@ -353,59 +327,35 @@ Result<json> set_field(MenuTable& menus, const json& args, const char* name) {
 
 std::string predefined_text(Predefined which) { return entry_of(which).text; }
 
-Result<MenuAccelerator> parse_menu_accelerator(std::string_view text) {
-  MenuAccelerator out;
-  std::string invalid = "invalid accelerator " + json(std::string(text)).dump();
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  // "Ctrl++" names the plus key: a "+" right after a separator is the key itself.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+' && i > start) {
-      parts.emplace_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  parts.emplace_back(text.substr(start));
-  if (parts.back().empty()) return fail(invalid);
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string m = parts[i];
-    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    bool* flag = nullptr;
-    if (m == "ctrl" || m == "control" || m == "cmdorctrl" || m == "commandorcontrol" || m == "cmdorcontrol")
-      flag = &out.control;
-    else if (m == "shift")
-      flag = &out.shift;
-    else if (m == "alt" || m == "option")
-      flag = &out.alt;
-    else if (m == "super" || m == "cmd" || m == "command" || m == "meta")
-      flag = &out.super;
-    if (!flag || *flag) return fail(invalid);
-    *flag = true;
-  }
-  std::string key = parts.back();
-  std::string lower = key;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  static const std::map<std::string, std::string> named{
-      {"enter", "Return"},     {"return", "Return"},   {"escape", "Escape"},   {"esc", "Escape"},
-      {"space", "space"},      {"tab", "Tab"},         {"backspace", "BackSpace"}, {"delete", "Delete"},
-      {"insert", "Insert"},    {"home", "Home"},       {"end", "End"},         {"pageup", "Page_Up"},
-      {"pagedown", "Page_Down"}, {"up", "Up"},         {"down", "Down"},       {"left", "Left"},
-      {"right", "Right"},      {"plus", "plus"},       {"+", "plus"},          {"minus", "minus"},
-      {"-", "minus"},          {"=", "equal"},         {",", "comma"},         {".", "period"},
-      {"/", "slash"},          {";", "semicolon"},     {"'", "apostrophe"},    {"[", "bracketleft"},
-      {"]", "bracketright"},   {"\\", "backslash"},    {"`", "grave"}};
-  if (auto it = named.find(lower); it != named.end()) {
-    out.key = it->second;
-  } else if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
-    out.key = std::string(1, char(std::tolower(static_cast<unsigned char>(key[0]))));
-  } else if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f' &&
-             std::all_of(lower.begin() + 1, lower.end(), [](unsigned char c) { return std::isdigit(c); }) &&
-             std::stoi(lower.substr(1)) >= 1 && std::stoi(lower.substr(1)) <= 24) {
-    out.key = "F" + lower.substr(1);
-  } else {
-    return fail(invalid);
-  }
-  return out;
+const std::vector<PredefinedItem>& predefined_items() {
+  static const std::vector<PredefinedItem> items{
+      {Predefined::separator, "Separator", "", "", {}},
+      {Predefined::undo, "Undo", "Undo", "Ctrl+Z", {}},
+      {Predefined::redo, "Redo", "Redo", "Ctrl+Shift+Z", {}},
+      {Predefined::cut, "Cut", "Cut", "Ctrl+X", {}},
+      {Predefined::copy, "Copy", "Copy", "Ctrl+C", {}},
+      {Predefined::paste, "Paste", "Paste", "Ctrl+V", {}},
+      {Predefined::select_all, "SelectAll", "Select All", "Ctrl+A", {}},
+      {Predefined::close_window, "CloseWindow", "Close Window", "Ctrl+W", {}},
+      {Predefined::minimize, "Minimize", "Minimize", "Ctrl+M", {}},
+      {Predefined::maximize, "Maximize", "Maximize", "", {}},
+      {Predefined::fullscreen, "Fullscreen", "Full Screen", "F11", {}},
+      {Predefined::hide, "Hide", "Hide", "Ctrl+H", {}},
+      {Predefined::quit, "Quit", "Quit", "Ctrl+Q", {}},
+      {Predefined::about, "About", "About", "", {}},
+      {Predefined::reload, "Reload", "Reload", "Ctrl+R", {"F5"}},
+      // Ctrl++ is Ctrl+Shift+= on most layouts.
+      {Predefined::zoom_in, "ZoomIn", "Zoom In", "Ctrl+=", {"Ctrl++", "Ctrl+NumpadAdd"}},
+      {Predefined::zoom_out, "ZoomOut", "Zoom Out", "Ctrl+-", {"Ctrl+NumpadSubtract"}},
+      {Predefined::actual_size, "ActualSize", "Actual Size", "Ctrl+0", {"Ctrl+Numpad0"}},
+  };
+  return items;
+}
+
+const PredefinedItem& predefined_item(Predefined which) {
+  for (const auto& e : predefined_items())
+    if (e.which == which) return e;
+  return predefined_items().front();
 }
 
 MenuTable& menu_table() {
@@ -513,7 +463,9 @@ std::uint64_t create_default_menu(MenuTables t, const std::string& owner, const 
            {{"text", "Edit"},
             {"items", {predefined("Undo"), predefined("Redo"), predefined("Separator"), predefined("Cut"),
                        predefined("Copy"), predefined("Paste"), predefined("SelectAll")}}},
-           {{"text", "View"}, {"items", {predefined("Fullscreen")}}},
+           {{"text", "View"},
+            {"items", {predefined("Reload"), predefined("Fullscreen"), predefined("Separator"), predefined("ZoomIn"),
+                       predefined("ZoomOut"), predefined("ActualSize")}}},
            {{"text", "Window"},
             {"items", {predefined("Minimize"), predefined("Maximize"), predefined("Separator"),
                        predefined("CloseWindow")}}},
@@ -522,7 +474,25 @@ std::uint64_t create_default_menu(MenuTables t, const std::string& owner, const 
   TreeBuilder builder(t, owner);
   auto made = builder.make(description, 0, true);
   builder.keep();
-  return made ? *made : 0;
+  if (!made) return 0;
+  // Alt and the underlined letter open a menu or pick an item, as in the platform's own menus.
+  static const std::map<std::string, std::string> access_keys{
+      {"About", "A"},       {"Hide", "H"},        {"Quit", "Q"},          {"File", "F"},
+      {"Close Window", "C"}, {"Edit", "E"},       {"Undo", "U"},          {"Redo", "R"},
+      {"Cut", "t"},         {"Copy", "C"},        {"Paste", "P"},         {"Select All", "A"},
+      {"View", "V"},        {"Reload", "R"},      {"Full Screen", "F"},   {"Zoom In", "I"},
+      {"Zoom Out", "O"},    {"Actual Size", "A"}, {"Window", "W"},        {"Minimize", "n"},
+      {"Maximize", "M"},    {"Help", "H"}};
+  std::vector<std::uint64_t> pending{*made};
+  while (!pending.empty()) {
+    MenuNode& node = t.menus.nodes.at(pending.back());
+    pending.pop_back();
+    pending.insert(pending.end(), node.children.begin(), node.children.end());
+    auto key = access_keys.find(node.text);
+    if (key == access_keys.end()) continue;
+    if (std::size_t at = node.text.find(key->second); at != std::string::npos) node.access_key = at;
+  }
+  return *made;
 }
 
 Result<json> menu_command(MenuTables t, std::string_view command, const json& args, const std::string& owner) {

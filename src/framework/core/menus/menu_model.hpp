@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/api/app.hpp"
+#include "framework/core/menus/accelerator.hpp"
 #include "framework/commands/image_resources.hpp"
 #include "base/result.hpp"
 
@@ -30,15 +31,19 @@ enum class MenuKind { menu, submenu, item, check, separator, predefined };
 
 // What a predefined item does; its text and accelerator come with it.
 enum class Predefined { separator, undo, redo, cut, copy, paste, select_all, close_window, minimize, maximize,
-                        fullscreen, hide, quit, about };
+                        fullscreen, hide, quit, about, reload, zoom_in, zoom_out, actual_size };
 
-// An accelerator such as "CmdOrCtrl+Shift+S": its modifiers and its key, named as the platform's
-// key names go ("a", "F5", "Return", "Page_Up").
-struct MenuAccelerator {
-  bool control = false, shift = false, alt = false, super = false;
-  std::string key;
+// The predefined items: the name pages give them, the text and accelerator they show, and the
+// further keys that work them without being shown (browsers' Ctrl++ and keypad keys for zoom).
+struct PredefinedItem {
+  Predefined which;
+  const char* name;
+  const char* text;
+  const char* accelerator;  // "": none
+  std::vector<const char*> more_accelerators;
 };
-Result<MenuAccelerator> parse_menu_accelerator(std::string_view text);
+const std::vector<PredefinedItem>& predefined_items();
+const PredefinedItem& predefined_item(Predefined which);
 
 struct MenuNode {
   std::uint64_t rid = 0;
@@ -46,6 +51,9 @@ struct MenuNode {
   std::string id;  // the page's name for the item, carried by its activation event
   std::string text;
   std::string accelerator;  // as the page wrote it; empty: none
+  // The standard menu's access keys: the byte of `text` underlined and typed with Alt. Pages'
+  // texts show as written, with none.
+  std::optional<std::size_t> access_key;
   bool enabled = true;
   bool checked = false;
   Predefined predefined = Predefined::separator;
@@ -85,7 +93,10 @@ struct MenuTables {
 Result<nlohmann::json> menu_command(MenuTables tables, std::string_view command, const nlohmann::json& args,
                                     const std::string& owner);
 
-// The standard menu's contents as a new menu (the create_default command).
+// The standard menu's contents as a new menu: the menu bar the main window shows, and the
+// create_default command's answer. Application menu titled with the product name (About, Hide,
+// Quit), File (Close Window), Edit (Undo, Redo, Cut, Copy, Paste, Select All), View (Reload,
+// Full Screen, Zoom In, Zoom Out, Actual Size), Window (Minimize, Maximize, Close Window), Help.
 std::uint64_t create_default_menu(MenuTables tables, const std::string& owner, const std::string& product_name);
 
 // Argument checks of the commands that the platform side carries out itself.

@@ -96,6 +96,15 @@ GDBusNodeInfo* interfaces() {
   return info.get();
 }
 
+// What the icon's bus objects answer from: shared by the icon's record and each registration,
+// whose GDBus frees its share once the object is unregistered and no call in flight needs it.
+struct IconBus {
+  AppHandle app;
+  std::uint64_t rid = 0;
+  std::uint32_t revision = 1;
+};
+using IconBusPtr = std::shared_ptr<IconBus>;
+
 // One icon's presence on the bus; gone from it when dropped: closing its connection takes its
 // name, and so the icon, away.
 struct Exported {
@@ -109,15 +118,20 @@ struct Exported {
     g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
   }
 
-  AppHandle app;
-  std::uint64_t rid = 0;
+  IconBusPtr shared = std::make_shared<IconBus>();
   gtk::GObjectPtr<GDBusConnection> bus;
   std::string name;
   guint item_object = 0, menu_object = 0;
-  std::uint32_t revision = 1;
 };
 
 struct TrayBus {
+  TrayBus() = default;
+  TrayBus(const TrayBus&) = delete;
+  TrayBus& operator=(const TrayBus&) = delete;
+  ~TrayBus() {
+    if (watch) g_bus_unwatch_name(watch);
+  }
+
   AppHandle app;
   gtk::GObjectPtr<GDBusConnection> session;  // watches for the watcher
   guint watch = 0;
@@ -219,13 +233,13 @@ GVariant* node_properties(const MenuNode* node) {
   if (node->icon && node->icon->width)
     if (GVariant* png = png_of(*node->icon)) g_variant_builder_add(&props, "{sv}", "icon-data", png);
   if (!node->accelerator.empty()) {
-    if (auto a = parse_menu_accelerator(node->accelerator)) {
+    if (auto a = read_accelerator(node->accelerator)) {
       GVariantBuilder keys;
       g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-      if (a->control) g_variant_builder_add(&keys, "s", "Control");
-      if (a->alt) g_variant_builder_add(&keys, "s", "Alt");
-      if (a->shift) g_variant_builder_add(&keys, "s", "Shift");
-      if (a->super) g_variant_builder_add(&keys, "s", "Super");
+      if (a->modifiers & modifier_control) g_variant_builder_add(&keys, "s", "Control");
+      if (a->modifiers & modifier_alt) g_variant_builder_add(&keys, "s", "Alt");
+      if (a->modifiers & modifier_shift) g_variant_builder_add(&keys, "s", "Shift");
+      if (a->modifiers & modifier_super) g_variant_builder_add(&keys, "s", "Super");
       g_variant_builder_add(&keys, "s", a->key.c_str());
       GVariantBuilder shortcut;
       g_variant_builder_init(&shortcut, G_VARIANT_TYPE("aas"));
@@ -271,7 +285,7 @@ void popup_at_screen(const TrayIcon& icon, gint32 x, gint32 y) {
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* method,
                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-  auto* e = static_cast<Exported*>(data);
+  auto* e = static_cast<IconBusPtr*>(data)->get();
   const TrayIcon* icon = find_tray(tray_table(), e->rid);
   if (!icon) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject", "gone");
@@ -377,7 +391,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
 
 GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
                           const gchar* name, GError** error, gpointer data) {
-  auto* e = static_cast<Exported*>(data);
+  auto* e = static_cast<IconBusPtr*>(data)->get();
   const TrayIcon* icon = find_tray(tray_table(), e->rid);
   GVariant* value = nullptr;
   std::string n = name;
@@ -402,18 +416,20 @@ std::unique_ptr<Exported> export_icon(TrayBus& tb, std::uint64_t rid) {
   gtk::CharsPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
   if (!address) return nullptr;
   auto e = std::make_unique<Exported>();
-  e->app = tb.app;
-  e->rid = rid;
+  e->shared->app = tb.app;
+  e->shared->rid = rid;
   e->bus = gtk::adopt(g_dbus_connection_new_for_address_sync(
       address.get(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, error.out()));
   if (!e->bus) return nullptr;
   g_dbus_connection_set_exit_on_close(e->bus.get(), FALSE);
+  auto share = [&] { return new IconBusPtr(e->shared); };
+  auto free_share = +[](gpointer data) { delete static_cast<IconBusPtr*>(data); };
   e->item_object = g_dbus_connection_register_object(e->bus.get(), item_path, interfaces()->interfaces[0], &vtable,
-                                                     e.get(), nullptr, nullptr);
+                                                     share(), free_share, nullptr);
   e->menu_object = g_dbus_connection_register_object(e->bus.get(), menu_path, interfaces()->interfaces[1], &vtable,
-                                                     e.get(), nullptr, nullptr);
+                                                     share(), free_share, nullptr);
   e->name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(rid);
   gtk::VariantPtr reply(g_dbus_connection_call_sync(e->bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                     "org.freedesktop.DBus", "RequestName",
@@ -446,8 +462,8 @@ void tray_changed(std::uint64_t rid) {
   emit(e, item_path, "org.kde.StatusNotifierItem", "NewToolTip");
   emit(e, item_path, "org.kde.StatusNotifierItem", "NewMenu");
   emit(e, item_path, "org.kde.StatusNotifierItem", "NewStatus", g_variant_new("(s)", icon->visible ? "Active" : "Passive"));
-  ++e.revision;
-  emit(e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e.revision, 0));
+  ++e.shared->revision;
+  emit(e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e.shared->revision, 0));
 }
 
 void watch_trays(const AppHandle& app) {
@@ -479,8 +495,8 @@ void tray_menus_changed(const AppHandle&, std::uint64_t root) {
   for (auto& [rid, e] : tray_bus()->exported) {
     const TrayIcon* icon = find_tray(tray_table(), rid);
     if (!icon || icon->menu != root) continue;
-    ++e->revision;
-    emit(*e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e->revision, 0));
+    ++e->shared->revision;
+    emit(*e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e->shared->revision, 0));
   }
 }
 

@@ -1,47 +1,92 @@
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
 
 #include <map>
+#include <set>
 
+#include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/groups/image_files.hpp"
 #include "framework/backends/gtk/handles.hpp"
+#include "framework/backends/gtk/recovery.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {
 namespace {
+
+// Which table an item's tree is in: the pages' menus, or the application's standard menu.
+enum class Tree { pages, standard };
 
 // What an item's "activate" handler needs; freed with the handler.
 struct ItemTarget {
   AppHandle app;
   std::uint64_t rid;
   std::string window;
+  Tree tree;
 };
 
-// The site's menu bar of one window, shown in place of the standard one.
+// The site's menu bar of one window, shown in place of the standard one. Kept on the window's
+// widget, so it goes with the window and no pointer to the bar outlives it.
 struct SiteBar {
   std::uint64_t rid = 0;
   GtkWidget* bar = nullptr;             // owned by the window's box
   gtk::GObjectPtr<GtkAccelGroup> accel;  // the bar's accelerators, on the window while shown
 };
-std::map<std::string, SiteBar>& site_bars() {
-  static std::map<std::string, SiteBar> bars;
-  return bars;
+constexpr const char* site_bar_key = "kestrin-site-bar";
+
+SiteBar* site_bar_of(WindowRecord& record) {
+  return static_cast<SiteBar*>(g_object_get_data(G_OBJECT(record.window), site_bar_key));
+}
+
+SiteBar& ensure_site_bar(WindowRecord& record) {
+  if (SiteBar* site = site_bar_of(record)) return *site;
+  auto* site = new SiteBar{};
+  g_object_set_data_full(G_OBJECT(record.window), site_bar_key, site,
+                         +[](gpointer data) { delete static_cast<SiteBar*>(data); });
+  return *site;
 }
 
 void bring_standard_back(WindowRecord& record) { gtk_widget_show(record.menu_bar); }
 
-std::optional<AppHandle>& watched_app() {
-  static std::optional<AppHandle> app;
-  return app;
+MenuState& menu_state(const AppHandle& app) {
+  if (!app.state->menus) app.state->menus = std::make_shared<MenuState>();
+  return *app.state->menus;
 }
 
-GdkModifierType modifiers_of(const MenuAccelerator& a) {
+const MenuTable& table_of(const AppHandle& app, Tree tree) {
+  return tree == Tree::standard ? menu_state(app).standard : menu_table();
+}
+
+GdkModifierType modifiers_of(const Accelerator& a) {
   int mods = 0;
-  if (a.control) mods |= GDK_CONTROL_MASK;
-  if (a.shift) mods |= GDK_SHIFT_MASK;
-  if (a.alt) mods |= GDK_MOD1_MASK;
-  if (a.super) mods |= GDK_SUPER_MASK;
+  if (a.modifiers & modifier_control) mods |= GDK_CONTROL_MASK;
+  if (a.modifiers & modifier_shift) mods |= GDK_SHIFT_MASK;
+  if (a.modifiers & modifier_alt) mods |= GDK_MOD1_MASK;
+  if (a.modifiers & modifier_super) mods |= GDK_SUPER_MASK;
   return GdkModifierType(mods);
+}
+
+// Binds the accelerator to the item: in `accel`, where the item is in a menu bar, or only shown
+// by its label in a popup, whose keys work only while it is up.
+void bind_accelerator(GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel, const std::string& text,
+                      GtkAccelFlags flags) {
+  auto parsed = read_accelerator(text);
+  guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
+  if (!parsed || key == GDK_KEY_VoidSymbol) return;
+  if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), flags);
+  else if (flags & GTK_ACCEL_VISIBLE) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers_of(*parsed));
+}
+
+// The text with its access key marked for GTK ("Cu_t"); other underscores are shown as written.
+std::string with_access_key(const std::string& text, std::size_t at) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == at) out += '_';
+    if (text[i] == '_') out += '_';
+    out += text[i];
+  }
+  return out;
 }
 
 gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
@@ -50,17 +95,19 @@ gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
   return gtk::adopt(gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
 }
 
-GtkWidget* build_item(const AppHandle& app, const MenuTable& menus, const MenuNode& node, const std::string& window,
+GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
                       GtkAccelGroup* accel);
+void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window);
 
-void fill(const AppHandle& app, const MenuTable& menus, GtkWidget* shell, const MenuNode& menu,
-          const std::string& window, GtkAccelGroup* accel) {
+void fill(const AppHandle& app, Tree tree, GtkWidget* shell, const MenuNode& menu, const std::string& window,
+          GtkAccelGroup* accel) {
+  const MenuTable& menus = table_of(app, tree);
   for (std::uint64_t child : menu.children)
     if (const MenuNode* c = find_node(menus, child))
-      gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(app, menus, *c, window, accel));
+      gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(app, tree, *c, window, accel));
 }
 
-GtkWidget* build_item(const AppHandle& app, const MenuTable& menus, const MenuNode& node, const std::string& window,
+GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
                       GtkAccelGroup* accel) {
   if (node.kind == MenuKind::separator ||
       (node.kind == MenuKind::predefined && node.predefined == Predefined::separator))
@@ -75,32 +122,32 @@ GtkWidget* build_item(const AppHandle& app, const MenuTable& menus, const MenuNo
   }
   // Texts are shown as written: an underscore is not a mnemonic.
   GtkWidget* label = gtk_accel_label_new(node.text.c_str());
+  if (node.access_key) {
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), with_access_key(node.text, *node.access_key).c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
+  }
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
   gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(item), box);
   gtk_widget_set_sensitive(item, node.enabled);
 
-  if (!node.accelerator.empty() && node.kind != MenuKind::submenu) {
-    auto parsed = parse_menu_accelerator(node.accelerator);
-    guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
-    if (parsed && key != GDK_KEY_VoidSymbol) {
-      if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), GTK_ACCEL_VISIBLE);
-      else gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers_of(*parsed));
-    }
-  }
+  if (!node.accelerator.empty() && node.kind != MenuKind::submenu)
+    bind_accelerator(item, label, accel, node.accelerator, GTK_ACCEL_VISIBLE);
+  if (node.kind == MenuKind::predefined)
+    for (const char* more : predefined_item(node.predefined).more_accelerators)
+      bind_accelerator(item, label, accel, more, GtkAccelFlags(0));
   if (node.kind == MenuKind::submenu) {
     GtkWidget* submenu = gtk_menu_new();
     if (accel) gtk_menu_set_accel_group(GTK_MENU(submenu), accel);
-    fill(app, menus, submenu, node, window, accel);
+    fill(app, tree, submenu, node, window, accel);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
   } else {
-    g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                            auto* t = static_cast<ItemTarget*>(data);
-                            activate_menu_item(t->app, t->rid, t->window);
-                          }),
-                          new ItemTarget{app, node.rid, window},
-                          +[](gpointer data, GClosure*) { delete static_cast<ItemTarget*>(data); }, GConnectFlags(0));
+    gtk::connect_owned(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                         auto* t = static_cast<ItemTarget*>(data);
+                         gtk::guarded("a menu item", [&] { activate_item(t->app, t->tree, t->rid, t->window); });
+                       }),
+                       std::make_unique<ItemTarget>(ItemTarget{app, node.rid, window, tree}));
   }
   gtk_widget_show_all(item);
   return item;
@@ -111,6 +158,10 @@ void about(const AppHandle& app, GtkWindow* parent) {
   GtkWidget* dialog = gtk_about_dialog_new();
   gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), context.product_name.c_str());
   gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), context.version.c_str());
+  if (!context.package.description.empty())
+    gtk_about_dialog_set_comments(GTK_ABOUT_DIALOG(dialog), context.package.description.c_str());
+  if (gtk::ListPtr icons{gtk_window_get_icon_list(parent)})
+    gtk_about_dialog_set_logo(GTK_ABOUT_DIALOG(dialog), GDK_PIXBUF(icons->data));
   gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show(dialog);
@@ -138,7 +189,25 @@ void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
       return;
     case Predefined::quit: return g_application_quit(G_APPLICATION(app.state->application.get()));
     case Predefined::about: return about(app, record.window);
+    case Predefined::reload: return reload_page(record.web_view);
+    case Predefined::zoom_in: return zoom_view(record.web_view, ZoomChange::in);
+    case Predefined::zoom_out: return zoom_view(record.web_view, ZoomChange::out);
+    case Predefined::actual_size: return zoom_view(record.web_view, ZoomChange::actual_size);
   }
+}
+
+// What activating the item does: its event to the page that made it, or its predefined action
+// on the window `window`.
+void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window) {
+  MenuTable& menus = tree == Tree::standard ? menu_state(app).standard : menu_table();
+  auto activation = activate(menus, rid);
+  if (!activation) return;
+  if (activation->predefined) {
+    if (WindowRecord* record = find_record(*app.state, window)) perform(app, *activation->predefined, *record);
+    return;
+  }
+  // Only the page that made the item hears of it.
+  (void)emit_to(app, activation->owner, menu_event, activation->payload);
 }
 
 void drop_site_bar(WindowRecord& record, SiteBar& site) {
@@ -151,13 +220,13 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
   const MenuTable& menus = menu_table();
   const MenuNode* menu = find_node(menus, rid);
   if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
-  SiteBar& site = site_bars()[record.label];
+  SiteBar& site = ensure_site_bar(record);
   drop_site_bar(record, site);
   site.rid = rid;
   site.accel = gtk::adopt(gtk_accel_group_new());
   gtk_window_add_accel_group(record.window, site.accel.get());
   site.bar = gtk_menu_bar_new();
-  fill(app, menus, site.bar, *menu, record.label, site.accel.get());
+  fill(app, Tree::pages, site.bar, *menu, record.label, site.accel.get());
   GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
   gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
@@ -170,20 +239,18 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
 // Redraws are coalesced onto the loop: a change may come from inside an item's own activation,
 // while its widget is still in use.
 void schedule_redraw(const AppHandle& app, std::uint64_t root) {
-  static std::map<std::uint64_t, bool> pending;
-  if (pending[root]) return;
-  pending[root] = true;
+  std::set<std::uint64_t>& pending = menu_state(app).redraws_due;
+  if (!pending.insert(root).second) return;
   (void)post(app, [app, root] {
-    pending.erase(root);
+    menu_state(app).redraws_due.erase(root);
     bool alive = find_node(menu_table(), root) != nullptr;
-    for (auto& [label, site] : site_bars()) {
-      if (site.rid != root) continue;
-      WindowRecord* record = find_record(*app.state, label);
-      if (!record) continue;
+    for (auto& [label, record] : app.state->windows) {
+      SiteBar* site = site_bar_of(*record);
+      if (!site || site->rid != root) continue;
       if (alive) {
         (void)show_site_bar(app, *record, root);
       } else {
-        drop_site_bar(*record, site);
+        drop_site_bar(*record, *site);
         bring_standard_back(*record);
       }
     }
@@ -215,25 +282,34 @@ void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
 }
 
 void watch_menus(const AppHandle& app) {
-  if (watched_app()) return;
-  watched_app() = app;
-  menu_table().changed = [app](std::uint64_t root) { schedule_redraw(app, root); };
+  MenuState& state = menu_state(app);
+  if (state.watching) return;
+  state.watching = true;
+  // The table's handler holds no handle of its own: the application owns the handler's state.
+  std::weak_ptr<AppState> weak = app.state;
+  menu_table().changed = [weak](std::uint64_t root) {
+    if (auto alive = weak.lock()) schedule_redraw(AppHandle{alive}, root);
+  };
 }
 
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
   GtkWidget* menu = gtk_menu_new();
-  if (const MenuNode* node = find_node(menu_table(), rid)) fill(app, menu_table(), menu, *node, window, nullptr);
+  if (const MenuNode* node = find_node(menu_table(), rid)) fill(app, Tree::pages, menu, *node, window, nullptr);
   return menu;
 }
 
+GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkAccelGroup* accel) {
+  MenuState& state = menu_state(app);
+  if (!state.standard_rid)
+    state.standard_rid = create_default_menu({state.standard, state.ids}, window, framework::context(app).product_name);
+  GtkWidget* bar = gtk_menu_bar_new();
+  if (const MenuNode* menu = find_node(state.standard, state.standard_rid))
+    fill(app, Tree::standard, bar, *menu, window, accel);
+  return bar;
+}
+
 void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::string& window) {
-  auto activation = activate(menu_table(), rid);
-  if (!activation) return;
-  if (activation->predefined) {
-    if (WindowRecord* record = find_record(*app.state, window)) perform(app, *activation->predefined, *record);
-    return;
-  }
-  (void)emit_to(app, activation->owner, menu_event, activation->payload);
+  activate_item(app, Tree::pages, rid, window);
 }
 
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
@@ -241,11 +317,7 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
   if (!record) return fail("no window labelled " + window);
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
-  auto it = site_bars().find(window);
-  if (it != site_bars().end()) {
-    drop_site_bar(*record, it->second);
-    site_bars().erase(it);
-  }
+  if (SiteBar* site = site_bar_of(*record)) drop_site_bar(*record, *site);
   bring_standard_back(*record);
   return success();
 }

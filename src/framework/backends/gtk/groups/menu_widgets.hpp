@@ -20,6 +20,10 @@ void watch_menus(const AppHandle& app);
 // A new GtkMenu (floating) for the menu or submenu `rid`; its items act on the window `window`.
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window);
 
+// The application's standard menu as a menu bar (floating) whose items act on the window
+// `window`, with its keys in `accel`.
+GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkAccelGroup* accel);
+
 // What activating the item does: its event to the page that made it, or its predefined action
 // on the window `window`.
 void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::string& window);

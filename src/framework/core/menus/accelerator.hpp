@@ -1,0 +1,34 @@
+// Accelerator texts ("CmdOrCtrl+Shift+S", "Alt+F4", "Ctrl++"), read once for every use: the
+// global-shortcut service grabs the physical key, menus draw and bind the key by its name.
+// Pure: no platform, no display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+
+namespace kestrin::framework {
+
+inline constexpr std::uint32_t modifier_shift = 1;
+inline constexpr std::uint32_t modifier_control = 2;
+inline constexpr std::uint32_t modifier_alt = 4;    // Option
+inline constexpr std::uint32_t modifier_super = 8;  // Command
+
+struct Accelerator {
+  std::uint32_t modifiers = 0;  // modifier_* bits
+  // The physical key by its key code ("KeyA", "Space", "PageDown"); empty for a key that is
+  // named by what it types ("plus") or that shortcuts do not offer (the keypad's).
+  std::string code;
+  // The key by the platform's key names, as menus bind it ("a", "space", "Page_Down", "plus").
+  std::string key;
+};
+
+// Modifiers first, the key last, joined by "+", case and spaces around parts ignored; "+" as the
+// last part ("Ctrl++") is the plus key. Modifiers: Shift; Control, Ctrl, CmdOrCtrl,
+// CommandOrControl (Control on this platform); Alt, Option; Super, Command, Cmd, Meta. A
+// modifier named twice counts once. Errors read `invalid accelerator "TEXT": what is wrong`.
+Result<Accelerator> read_accelerator(std::string_view text);
+
+}  // namespace kestrin::framework
