@@ -11,6 +11,8 @@ packages=(
   libx11-dev libxi-dev libglib2.0-dev libenchant-2-dev
   # spell checking (enchant's hunspell provider and its dictionaries)
   libenchant-2-2 hunspell-en-gb hunspell-en-us
+  # the web processes' sandbox
+  bubblewrap xdg-dbus-proxy
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev

@@ -45,8 +45,10 @@ def binary(name):
 
 
 def web_processes(shell_pid):
-    """PIDs of the shell's WebKitWebProcess children."""
-    found = []
+    """PIDs of the shell's WebKitWebProcess processes: its children, or, confined, its
+    descendants through the sandbox's launcher."""
+    children = {}
+    names = {}
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
@@ -54,11 +56,16 @@ def web_processes(shell_pid):
             stat = (entry / "stat").read_text()
         except OSError:
             continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        if ppid == shell_pid and comm.startswith("WebKitWebProces"):
-            found.append(int(entry.name))
-    return found
+        names[int(entry.name)] = stat[stat.index("(") + 1:stat.rindex(")")]
+        children.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append(int(entry.name))
+    found, todo = [], list(children.get(shell_pid, []))
+    while todo:
+        pid = todo.pop()
+        if names[pid].startswith("WebKitWebProces"):
+            found.append(pid)
+        elif names[pid] == "bwrap":
+            todo.extend(children.get(pid, []))
+    return sorted(found)
 
 
 def wait_until(predicate, timeout=WAIT, interval=0.05, what="condition"):

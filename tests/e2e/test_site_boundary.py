@@ -668,7 +668,9 @@ class Downloads(BoundaryTest):
         self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [said])
         self.assertTrue(self.site.results[script]["ok"], self.site.results[script])
 
-    def test_quitting_while_a_report_is_written_removes_only_its_file(self):
+    def quit_while_a_report_is_written(self, quit):
+        """Quits the shell (`quit(shell)`) while a report is half written; the shell must end with
+        status 0, remove that report's file and nothing else, and say so."""
         env = self.make_home()
         (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
         shell = self.start(env=env)
@@ -686,10 +688,16 @@ class Downloads(BoundaryTest):
         self.assertTrue(stopped.is_set(), self.site.results.get(script))
         self.assertNotEqual(os.stat(self.downloads / "report (1).pdf").st_size, 64 << 20, "the report was finished")
 
-        self.desktop.run(["xdotool", "key", "ctrl+q"])
+        quit(shell)
         self.assertEqual(shell.wait(), 0)
         self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n"})
         self.assertEqual(self.outside(), outside)
         reserved = self.downloads / "report (1).pdf"
         self.assertIn(f'kestrin: the report "{reserved}" was not finished when the shell quit; its partial file is removed',
                       shell.stderr())
+
+    def test_quitting_while_a_report_is_written_removes_only_its_file(self):
+        self.quit_while_a_report_is_written(lambda shell: self.desktop.run(["xdotool", "key", "ctrl+q"]))
+
+    def test_the_log_out_signal_while_a_report_is_written_removes_only_its_file(self):
+        self.quit_while_a_report_is_written(lambda shell: os.kill(shell.pid, signal.SIGTERM))

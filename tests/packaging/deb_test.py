@@ -84,6 +84,9 @@ class DebianPackage(unittest.TestCase):
         # Spell checking: enchant (linked) and the English dictionaries (named).
         for package in ("libenchant-2-2", "hunspell-en-gb", "hunspell-en-us"):
             self.assertIn(package, depends)
+        # The web processes' sandbox: WebKit starts both by path, and ends the shell without them.
+        for package in ("bubblewrap", "xdg-dbus-proxy"):
+            self.assertIn(package, depends)
         self.assertFalse([d for d in depends if d.endswith("-dev")], depends)
         self.assertEqual(len(depends), len(set(depends)), "no package named twice")
 

@@ -174,11 +174,12 @@ class DebianChecks(unittest.TestCase):
         flat = " ".join(text.split())
         sections = re.findall(r"^([A-Z][A-Z ]+)$", text, re.M)
         for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "THE FN KEY",
-                        "SINGLE INSTANCE", "FILES", "EXIT STATUS"):
+                        "SINGLE INSTANCE", "SIGNALS", "FILES", "EXIT STATUS"):
             self.assertIn(section, sections)
         self.assertIn("takes no options", flat)
         for written in (f"~/.local/share/{IDENTIFIER}/", f"~/.cache/{IDENTIFIER}/", "~/Downloads/"):
             self.assertIn(written, flat)
+        self.assertIn("created with mode 0700", flat)
         # It describes this build: its site address and its Fn-role key.
         self.assertIn(cache_value("KESTRIN_SITE_URL"), flat)
         self.assertIn(f"the X11 key {cache_value('KESTRIN_FN_KEY')}.", flat)

@@ -20,7 +20,7 @@
 #include "framework/access/access.hpp"
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
-#include "framework/core/downloads/download_reservation.hpp"
+#include "framework/core/downloads.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
 namespace kestrin::framework {
@@ -77,6 +77,8 @@ struct AppCore {
 
   std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
   KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
+
+  Downloads downloads;  // in flight (core/downloads.hpp)
 };
 
 // The core record behind a handle; defined by the backend, whose AppState extends AppCore.
@@ -126,17 +128,6 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
 // The answer as the bridge script reads it: [true, value] or [false, error text].
 std::string answer_text(const CommandResult& result);
 const Service* find_service(AppCore& core, std::string_view name);
-
-// --- downloads (downloads.cpp) -------------------------------------------------------------
-// Whether the window has a download hook; without one its downloads are cancelled.
-bool accepts_downloads(AppCore& core, std::string_view label);
-// A download of `address` that the page names `suggested`: the hook's choice from the proposal in
-// the Downloads folder, created empty (reserved), or refused, or failed with the reason.
-Reservation reserve_for(const AppHandle& app, std::string_view label, const url::Url& address,
-                        const std::string& suggested);
-// Tells the hook how the download ended, and the file written when it succeeded.
-void download_finished(const AppHandle& app, std::string_view label, const url::Url& address, bool success,
-                       const std::optional<std::filesystem::path>& written);
 
 // --- run events (app.cpp) -------------------------------------------------------------------
 // The application is activated: the first time the ready steps (services, setup, ready event),

@@ -8,6 +8,6 @@ namespace kestrin::framework {
 
 std::string embedded_bridge_script();
 std::string embedded_link_script();
-std::string embedded_recovery_page();  // the shell's own page, a template (recovery_page.hpp)
+std::string embedded_recovery_page();  // the shell's own page, a template (core/recovery/recovery_page.hpp)
 
 }  // namespace kestrin::framework

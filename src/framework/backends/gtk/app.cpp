@@ -13,9 +13,12 @@
 #include "framework/backends/gtk/app_state.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/gtk/end_signals.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/gtk/web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
+#include "framework/backends/gtk/web_sandbox.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -44,9 +47,13 @@ Result<std::string> random_key() {
 gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
   gtk::CharsPtr data_dir(g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), nullptr));
   gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), nullptr));
+  make_web_data_private(data_dir.get(), cache_dir.get());
   auto manager = gtk::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  return new_site_web_context(manager.get());
+  keep_cookies(manager.get(), data_dir.get());
+  auto web_context = new_site_web_context(manager.get());
+  start_sandbox_check(web_context.get());
+  return web_context;
 }
 
 void on_activate(GApplication*, gpointer data) {
@@ -118,6 +125,9 @@ void run(const AppHandle& app, RunEventCallback on_run_event) {
   AppState& state = *app.state;
   state.on_run_event = std::move(on_run_event);
   gtk::connect_owned(state.application.get(), "activate", G_CALLBACK(on_activate), std::make_unique<AppHandle>(app));
+
+  // From here on the session's ending signals quit as Quit does (a loop that runs later takes them).
+  quit_on_end_signals(G_APPLICATION(state.application.get()));
 
   gtk::ErrorSlot error;
   if (!g_application_register(G_APPLICATION(state.application.get()), nullptr, error.out())) {

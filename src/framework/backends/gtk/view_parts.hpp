@@ -38,7 +38,8 @@ void answer_permission_requests(WebKitWebView* view);
 // The shell's own scheme on the context: it serves nothing (own_scheme.cpp).
 void register_own_scheme(WebKitWebContext* context);
 
-// Once per run's web context: downloads watched, the own scheme registered (web_context.cpp).
+// Once per run's web context: web content confined, downloads watched, the own scheme registered
+// (web_context.cpp).
 void prepare_web_context(const AppHandle& app);
 
 }  // namespace kestrin::framework

@@ -1,31 +1,36 @@
-// A view's permission requests: dictation needs the microphone, so audio capture is granted to
-// the site's own pages; everything else, and anything for other sites, is denied.
+// A view's permission requests: WebKit's request read into the core's rule
+// (core/view_rules.hpp) and answered.
+#include "framework/core/view_rules.hpp"
+#include "framework/backends/gtk/c_entry.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
 namespace {
 
-bool own_site(const AppState& state, const char* uri) {
-  if (!state.site || !uri) return false;
-  auto page = url::parse(uri);
-  if (!page) return false;
-  return url::same_origin(url::origin(page.value()), url::origin(*state.site));
+core::PermissionRequest permission_request(WebKitWebView* view, WebKitPermissionRequest* request) {
+  core::PermissionRequest facts;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    facts.kind = core::PermissionRequest::Kind::capture;
+    facts.audio = webkit_user_media_permission_is_for_audio_device(media);
+    facts.video = webkit_user_media_permission_is_for_video_device(media);
+    facts.display = webkit_user_media_permission_is_for_display_device(media);
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  facts.page_uri = uri ? uri : "";
+  return facts;
 }
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   ViewContext* ctx = view_context(view);
-  // Dictation needs the microphone; nothing else is granted, and nothing to other sites.
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    bool audio_only = webkit_user_media_permission_is_for_audio_device(media) &&
-                      !webkit_user_media_permission_is_for_video_device(media) &&
-                      !webkit_user_media_permission_is_for_display_device(media);
-    if (audio_only && own_site(*ctx->app.state, webkit_web_view_get_uri(view))) {
-      webkit_permission_request_allow(request);
-      return TRUE;
-    }
-  }
-  webkit_permission_request_deny(request);
+  // What cannot be decided is denied.
+  const bool granted = gtk::guarded("answering a permission request", false, [&] {
+    return core::permission_granted(*ctx->app.state, permission_request(view, request));
+  });
+  if (granted)
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
   return TRUE;
 }
 

@@ -1,7 +1,8 @@
-// The run's web context, made ready by the first view that uses it: its downloads watched and
-// the shell's own scheme registered, once.
+// The run's web context, made ready by the first view that uses it, before its first web process:
+// web content confined, its downloads watched and the shell's own scheme registered, once.
 #include "framework/backends/gtk/downloads.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
+#include "framework/backends/gtk/web_sandbox.hpp"
 
 namespace kestrin::framework {
 
@@ -10,6 +11,7 @@ void prepare_web_context(const AppHandle& app) {
   GObject* context = G_OBJECT(state.web_context.get());
   if (g_object_get_data(context, "kestrin-prepared")) return;
   g_object_set_data(context, "kestrin-prepared", GINT_TO_POINTER(1));
+  confine_web_content(state.web_context.get());
   watch_downloads(app);
   register_own_scheme(state.web_context.get());
 }

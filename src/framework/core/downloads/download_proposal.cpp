@@ -1,9 +1,9 @@
 #include "framework/core/downloads/download_proposal.hpp"
 
-#include <limits>
 #include <string_view>
 
 #include "base/exists_on_disk.hpp"
+#include "base/numbered_names.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -25,18 +25,9 @@ std::filesystem::path propose_destination_with(
   const std::string name = plain_name(suggested_name);
   const std::filesystem::path no_name = downloads / "";
   if (name.empty() || name == "." || name == "..") return no_name;
-
-  auto proposal = downloads / name;
-  if (!exists(proposal)) return proposal;
-  const auto dot = name.find('.');
-  const std::string head = name.substr(0, dot);
-  const std::string tail = dot == std::string::npos ? "" : name.substr(dot);  // with its dot
-  // Stops at the largest 32-bit number instead of wrapping round into names already tried.
-  for (std::int32_t n = first_n;; ++n) {
-    proposal = downloads / (head + " (" + std::to_string(n) + ")" + tail);
-    if (!exists(proposal)) return proposal;
-    if (n == std::numeric_limits<std::int32_t>::max()) return no_name;
-  }
+  Numbering numbering = proposal_numbering;
+  numbering.first = first_n;
+  return free_name(downloads / name, numbering, exists).value_or(no_name);
 }
 
 std::filesystem::path propose_destination(const std::filesystem::path& downloads,
