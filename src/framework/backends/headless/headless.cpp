@@ -242,7 +242,12 @@ void close(const AppHandle& app) {
   state.entries.clear();  // the windows first: they refer to the backend's pages
   backend.pages.clear();
   state.listeners.clear();
-  state.builder = Builder{};
+  {
+    // Swapped with a fresh one, not assigned from a temporary: GCC 12 at -O3 takes the
+    // temporary's strings for uninitialized (-Wmaybe-uninitialized).
+    Builder dropped;
+    std::swap(state.builder, dropped);
+  }
   state.on_run_event = nullptr;
   {
     std::lock_guard lock(state.labels_mutex);
