@@ -95,7 +95,6 @@ void stop(State& state, const std::string& what) {
 
 // A token for a Request or Session path: unique in this process and not guessable.
 std::string new_token() {
-  static_assert(sizeof(guint32) == 4);
   char text[32];
   g_snprintf(text, sizeof text, "kestrin_%08x%08x", g_random_int(), g_random_int());
   return text;
