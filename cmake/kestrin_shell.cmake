@@ -1,18 +1,20 @@
-# kestrin_add_shell(<target> SITE <frontendDist> [OVERRIDE <merge-patch.json>] [SEAMS <object lib>]
+# kestrin_add_shell(<target> SITE <frontendDist> [OVERRIDE <merge-patch.json>]
 #                   [CONFIG_DIR <dir holding kestrin.json and capabilities/>] [OUTPUT_NAME <name>]
-#                   [MAIN <source with main(), for benchmark programs on the framework>])
+#                   [MAIN <source with main(), for benchmark programs on the framework>]
+#                   [ENTRY <object library with main(), for test builds that pass builder options>])
 # A shell binary: the process entry, a generated application context for the given site (and
-# configuration patch), the shell library and one set of build-time seams.
+# configuration patch) and the shell library.
 function(kestrin_add_shell target)
-  cmake_parse_arguments(arg "" "SITE;OVERRIDE;SEAMS;OUTPUT_NAME;CONFIG_DIR;MAIN" "" ${ARGN})
+  cmake_parse_arguments(arg "" "SITE;OVERRIDE;ENTRY;OUTPUT_NAME;CONFIG_DIR;MAIN" "" ${ARGN})
   if(NOT arg_CONFIG_DIR)
     set(arg_CONFIG_DIR ${PROJECT_SOURCE_DIR}/config)
   endif()
-  if(NOT arg_MAIN)
-    set(arg_MAIN ${PROJECT_SOURCE_DIR}/src/main.cpp)
-  endif()
-  if(NOT arg_SEAMS)
-    set(arg_SEAMS kestrin_seams_product)
+  if(arg_ENTRY)
+    set(entry $<TARGET_OBJECTS:${arg_ENTRY}>)
+  elseif(arg_MAIN)
+    set(entry ${arg_MAIN})
+  else()
+    set(entry ${PROJECT_SOURCE_DIR}/src/main.cpp)
   endif()
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}_context.cpp)
   set(gen_args --config ${arg_CONFIG_DIR}/kestrin.json --root ${PROJECT_SOURCE_DIR}
@@ -32,7 +34,7 @@ function(kestrin_add_shell target)
     DEPENDS ${gen_deps} ${config_files} ${tool_files}
     DEPFILE ${generated}.d
     COMMENT "Generating the application context of ${target}")
-  add_executable(${target} ${arg_MAIN} ${generated} $<TARGET_OBJECTS:${arg_SEAMS}>)
+  add_executable(${target} ${entry} ${generated})
   target_link_libraries(${target} PRIVATE kestrin_shell)
   if(arg_OUTPUT_NAME)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_OUTPUT_NAME})

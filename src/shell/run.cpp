@@ -34,7 +34,7 @@ framework::Context build_context() {
 
 void stop(const std::string& message) { fatal_exit(message); }
 
-void run() {
+void run(framework::BuilderOptions options) {
   framework::Context context = build_context();
 
   if (context.frontend.kind != framework::FrontendKind::url) {
@@ -51,6 +51,7 @@ void run() {
 
   framework::Builder builder;
   builder.context = std::move(context);
+  builder.options = std::move(options);
   builder.services.push_back(oauth_service());
   builder.services.push_back(framework::opener_service(true));
   builder.services.push_back(framework::global_shortcut_service(shortcut_handler));

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "framework/api/app.hpp"
+
 namespace kestrin {
 
-[[noreturn]] void run();
+// `options`: a test build's stand-ins for the platform's parts; the product passes none.
+[[noreturn]] void run(framework::BuilderOptions options = {});
 
 // Writes one line to standard error and ends the process with status 101: the shell's start
 // failures.

@@ -33,7 +33,7 @@ class Downloads : public ::testing::Test {
     folder = fs::temp_directory_path() / ("kestrin-core-downloads-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    headless::backend_of(app).downloads = folder;
+    headless::backend_of(app).downloads_path = folder;
     std::ofstream(folder / "report.pdf") << "the user's report";
   }
   void TearDown() override {
@@ -145,7 +145,7 @@ TEST_F(Downloads, WhatIsRefusedIsCancelledWithoutATrace) {
     SCOPED_TRACE(c.name);
     headless::close(app);
     app = headless::make_app(site_builder());
-    headless::backend_of(app).downloads = folder;
+    headless::backend_of(app).downloads_path = folder;
     open_main(c.hook);
     heard.clear();
     cancelled.clear();

@@ -167,6 +167,25 @@ TEST(EventsAsData, AWindowBeingShownHoldsItsEventsAndANewDocumentDropsThem) {
   EXPECT_EQ(a.backend.take_log(), Calls{"event main e 3"});
 }
 
+TEST(EventsAsData, AShownWindowsHeldScriptsRunBeforeTheEventsDueToItsRequest) {
+  // Shown from hidden: an event sent before the page asks for its events is held as a script,
+  // the events sent after it as the request's answer. Released once the loop is idle, they
+  // reach the page in the order they were sent.
+  App a{"main"};
+  headless::listen(a.app, "main", "e");
+  ASSERT_TRUE(hide(Window{a.app, "main"}).ok());
+  ASSERT_TRUE(show(Window{a.app, "main"}).ok());
+  ASSERT_TRUE(emit(a.app, "e", 1).ok());
+  ASSERT_TRUE(core::wait_for_events(*a.app.state, "main",
+                                    [&](std::string text) { a.backend.record("answer " + text); }));
+  ASSERT_TRUE(emit(a.app, "e", 2).ok());
+  ASSERT_TRUE(emit(a.app, "e", 3).ok());
+  EXPECT_EQ(a.backend.take_log(), (Calls{"hide main", "show main"})) << "nothing reaches the page while it is being shown";
+
+  a.backend.run_pending();
+  EXPECT_EQ(a.backend.take_log(), (Calls{"event main e 1", R"(answer [["e",2,[[1,1]]],["e",3,[[1,1]]]])"}));
+}
+
 TEST(EventsAsData, ABigEventGoesAsAScriptOnlyWhenNothingSentBeforeItWaits) {
   const std::string big(256 * 1024, 'x');
   struct Case {

@@ -16,7 +16,7 @@ TEST(CoreMainThreadCheck, AnEntryPointCalledOffTheMainThreadAbortsNamingIt) {
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   headless::ScopedApp scoped;
-  core::AppCore& core = core::core_of(scoped.app);
+  core::AppCore& core = *scoped.app.state;
   // On the main thread it passes.
   core::remove_listener(core, core::add_listener(core, "e", "main", std::nullopt, 1), "main");
 

@@ -5,9 +5,9 @@ server; the tests drive pages by queueing scripts that the page fetches and runs
 Everything a test starts is ended by the test, by the PID it started.
 """
 
+import collections
 import json
 import os
-import queue
 import re
 import select
 import shutil
@@ -335,7 +335,8 @@ class Site:
         self.reports = []
         self.requests = []
         self.results = {}
-        self.scripts = {}  # page name -> queue of (id, source)
+        self.scripts = {}  # page name -> deque of (id, source), under the lock
+        self._waiting = {}  # page name -> wake-up pipes of the polls waiting for its scripts
         self.routes = dict(extra_routes or {})
         self._lock = threading.Condition()
         self._next_id = 1
@@ -405,18 +406,10 @@ class Site:
             return self.routes[path](handler)
         if path == "/poll":
             page = urllib.parse.parse_qs(parts.query).get("page", ["?"])[0]
-            q = self.scripts.setdefault(page, queue.Queue())
-            # A page that navigates drops its waiting poll (WebKit stops the page's loads when a
-            # navigation starts); such a poll must not take the next script meant for the page.
-            deadline = time.monotonic() + 20
-            while True:
-                try:
-                    script_id, source = q.get(timeout=0.2)
-                    break
-                except queue.Empty:
-                    if time.monotonic() > deadline or _client_gone(handler.connection):
-                        return handler._send(204)
-            body = json.dumps({"id": script_id, "source": source}).encode()
+            script = self._next_script(page, handler.connection)
+            if script is None:
+                return handler._send(204)
+            body = json.dumps({"id": script[0], "source": script[1]}).encode()
             return handler._send(200, body, "application/json")
         target = (self.root / path.lstrip("/")).resolve()
         if path.endswith("/"):
@@ -431,6 +424,56 @@ class Site:
         types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                  ".pdf": "application/pdf", ".json": "application/json"}
         handler._send(200, target.read_bytes(), types.get(target.suffix, "application/octet-stream"))
+
+    def _next_script(self, page, connection):
+        """The next script queued for `page`, taken for the poll on `connection`; None after 20 s,
+        or once the page has dropped that poll.
+
+        A page that navigates drops its waiting poll (WebKit stops the page's loads when a
+        navigation starts), and its next document polls anew, soon enough that both polls can
+        be waiting when the test queues a script. The dropped one must not take it: the poll
+        waits on its connection and on the page's queue together, and takes a script only while
+        its client's end is still open, which the kernel knows as soon as the client closed it.
+        """
+        deadline = time.monotonic() + 20
+        wake_read, wake_write = os.pipe()
+        os.set_blocking(wake_write, False)
+        with self._lock:
+            self._waiting.setdefault(page, set()).add(wake_write)
+        watched = [connection, wake_read]
+        try:
+            while True:
+                with self._lock:
+                    if _client_gone(connection):
+                        return None
+                    pending = self.scripts.setdefault(page, collections.deque())
+                    if pending:
+                        return pending.popleft()
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                readable, _, _ = select.select(watched, [], [], left)
+                if wake_read in readable:
+                    os.read(wake_read, 4096)
+                if connection in readable and not _client_gone(connection):
+                    watched = [wake_read]  # bytes from the client, not its end: watch the queue only
+        finally:
+            with self._lock:
+                self._waiting[page].discard(wake_write)
+            os.close(wake_read)
+            os.close(wake_write)
+
+    def _queue_script(self, page, source):
+        with self._lock:
+            script_id = self._next_id
+            self._next_id += 1
+            self.scripts.setdefault(page, collections.deque()).append((script_id, source))
+            for wake in self._waiting.get(page, ()):
+                try:
+                    os.write(wake, b"!")
+                except BlockingIOError:
+                    pass  # already woken, not yet read
+        return script_id
 
     def close(self):
         self.server.shutdown()
@@ -460,10 +503,7 @@ class Site:
 
     def run_in(self, page, source, timeout=WAIT):
         """Runs an async function body in the named page; returns {"ok":..., "value"/"error":...}."""
-        with self._lock:
-            script_id = self._next_id
-            self._next_id += 1
-        self.scripts.setdefault(page, queue.Queue()).put((script_id, source))
+        script_id = self._queue_script(page, source)
         deadline = time.monotonic() + timeout
         with self._lock:
             while script_id not in self.results:
@@ -475,11 +515,7 @@ class Site:
 
     def post(self, page, source):
         """Queues a script without waiting for its result."""
-        with self._lock:
-            script_id = self._next_id
-            self._next_id += 1
-        self.scripts.setdefault(page, queue.Queue()).put((script_id, source))
-        return script_id
+        return self._queue_script(page, source)
 
     def requests_to(self, predicate):
         with self._lock:

@@ -15,7 +15,7 @@ import threading
 import urllib.parse
 from pathlib import Path
 
-from harness import ShellTest, Site, _client_gone, binary, wait_until
+from harness import WAIT, ShellTest, Site, _client_gone, binary, wait_until
 
 SITE = "http://127.0.0.1:5183"
 OTHER = "http://127.0.0.1:5184"
@@ -630,8 +630,10 @@ class Downloads(BoundaryTest):
         return thread, stopped
 
     def save_big_report(self):
-        """Has the main page save a 64 MB report as "report.pdf": big enough to be caught unfinished."""
-        self.value("main", """
+        """Has the main page save a 64 MB report as "report.pdf": big enough to be caught
+        unfinished. Queued, not awaited: the page's answer goes out through the network process,
+        which the tests stop as soon as the report's file is reserved, which can come first."""
+        return self.site.post("main", """
             const parts = Array.from({ length: 64 }, () => new Uint8Array(1 << 20).fill(37));
             const link = document.createElement('a');
             link.href = URL.createObjectURL(new Blob(parts, { type: 'application/pdf' }));
@@ -650,9 +652,9 @@ class Downloads(BoundaryTest):
         watch = DirectoryWatch(self.downloads)
         self.addCleanup(watch.close)
         thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
-        self.save_big_report()
-        thread.join(timeout=30)
-        self.assertTrue(stopped.is_set())
+        script = self.save_big_report()
+        thread.join(timeout=WAIT)
+        self.assertTrue(stopped.is_set(), self.site.results.get(script))
         os.kill(network, signal.SIGKILL)
         reserved = self.downloads / "report (1).pdf"
         said = f'kestrin: the report "{reserved}" was cut off before it was finished; its partial file is removed'
@@ -664,6 +666,7 @@ class Downloads(BoundaryTest):
         self.wait_file("small.pdf", report["text"])
         self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n", "small.pdf": report["text"].encode()})
         self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [said])
+        self.assertTrue(self.site.results[script]["ok"], self.site.results[script])
 
     def quit_while_a_report_is_written(self, quit):
         """Quits the shell (`quit(shell)`) while a report is half written; the shell must end with
@@ -680,9 +683,9 @@ class Downloads(BoundaryTest):
         # The network process writes downloads: stopped as soon as the shell has reserved the
         # report's file, it leaves the report unfinished for as long as the test wants.
         thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
-        self.save_big_report()
-        thread.join(timeout=30)
-        self.assertTrue(stopped.is_set())
+        script = self.save_big_report()
+        thread.join(timeout=WAIT)
+        self.assertTrue(stopped.is_set(), self.site.results.get(script))
         self.assertNotEqual(os.stat(self.downloads / "report (1).pdf").st_size, 64 << 20, "the report was finished")
 
         quit(shell)

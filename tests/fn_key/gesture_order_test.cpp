@@ -88,7 +88,7 @@ TEST_P(TwoThreads, ThroughTheGestureQueueThePageSeesHoldThenRelease) {
   panel.backend.run_pending();
 
   EXPECT_EQ(panel.seen(), (Calls{"quick:hold", "quick:release"}));
-  EXPECT_TRUE(panel.backend.is_visible("quick"));
+  EXPECT_TRUE(panel.backend.pages["quick"].visible);
 }
 
 // Shown from hidden, the page gets the events sent meanwhile only once the loop is idle, and in
@@ -98,7 +98,7 @@ TEST(HeldScripts, EventsForAPanelBeingShownWaitForTheIdleLoopAndKeepTheirOrder) 
   tell(panel.app, "quick:hold");
   tell(panel.app, "quick:release");
   EXPECT_EQ(panel.seen(), Calls{});
-  EXPECT_TRUE(panel.backend.is_visible("quick"));
+  EXPECT_TRUE(panel.backend.pages["quick"].visible);
 
   panel.backend.run_pending();
   EXPECT_EQ(panel.seen(), (Calls{"quick:hold", "quick:release"}));

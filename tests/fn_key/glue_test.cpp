@@ -45,7 +45,7 @@ class Glue : public ::testing::Test {
   // reports it.
   void global(const framework::KeyEvent& e) { backend().keys.feed({e, false}); }
   void local(const framework::KeyEvent& e) { backend().keys.feed({e, true}); }
-  framework::core::KeyMonitors& monitors() { return framework::core::core_of(app).key_monitors; }
+  framework::core::KeyMonitors& monitors() { return app.state->key_monitors; }
 
   framework::AppHandle app;
 };

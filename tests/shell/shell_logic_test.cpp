@@ -150,7 +150,7 @@ TEST_F(ShellLogic, PanelCreation) {
                                  "move quick 750 40"}));
   // Created hidden, a panel that never takes the focus, and kept for the run.
   const framework::WindowPlan& plan = shell->backend->pages.at("quick").plan;
-  EXPECT_FALSE(shell->backend->is_visible("quick"));
+  EXPECT_FALSE(shell->backend->pages.at("quick").visible);
   EXPECT_FALSE(plan.focusable);
   EXPECT_TRUE(plan.skip_taskbar && plan.always_on_top && plan.visible_on_all_workspaces);
   EXPECT_TRUE(framework::core::find_entry(*shell->app.state, "quick")->hide_on_close);

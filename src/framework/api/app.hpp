@@ -27,11 +27,13 @@
 
 namespace kestrin::framework {
 
-struct AppState;  // the backend's record, which extends the core's (core/app_core.hpp)
+namespace core {
+struct AppCore;  // the core's record of the application (core/app_core.hpp)
+}
 
 // A copyable handle to the running application.
 struct AppHandle {
-  std::shared_ptr<AppState> state;
+  std::shared_ptr<core::AppCore> state;
 };
 
 // A window found by its label; valid only for the step that looked it up.
@@ -100,8 +102,8 @@ struct Monitor {
 // none when the system names no primary monitor; an error when the query fails.
 Result<std::optional<Monitor>> primary_monitor(const AppHandle& app);
 
-// The user's Downloads folder as the platform names it (framework/downloads_folder.hpp's rule
-// on Linux). Main thread.
+// The user's Downloads folder as the platform's conventions name it (framework/downloads_folder.hpp's
+// rule on Linux). Main thread.
 Result<std::filesystem::path> downloads_folder(const AppHandle& app);
 
 // --- events to pages ---------------------------------------------------------------------
@@ -171,6 +173,38 @@ using RunEventCallback = std::function<void(const AppHandle&, const RunEvent&)>;
 
 using SetupStep = std::function<Result<void>(const AppHandle&)>;
 
+// What a page's <input type=file> asks for.
+struct FileChooserAsk {
+  bool multiple = false;
+  // The filter the chooser offers, from the input's accept attribute: patterns ("*.pdf") and
+  // types ("image/png"); empty: any file.
+  std::vector<std::string> filter;
+};
+
+// One item of a context menu a web view is about to show.
+struct ContextMenuEntry {
+  std::string action;  // the engine's name for it, e.g. "spelling-guess", "ignore-spelling"
+  std::string label;
+};
+
+// Stand-ins a test build puts in place of the platform's devices, dialogs and default handler,
+// and the reports it reads of what the desktop did. The product sets none: every field empty
+// leaves each request to the system. Called on the main thread.
+struct BuilderOptions {
+  bool mock_capture_devices = false;  // WebKit's mock microphones instead of real ones
+  // Opens an address instead of the desktop's default handler.
+  std::function<Result<void>(const std::string& address)> open_address;
+  // The files to answer a page's file chooser with, or none to show the system's chooser.
+  std::function<std::optional<std::vector<std::string>>(const FileChooserAsk&)> answer_file_chooser;
+  // The file to write a page's print request to as PDF, or none to show the print dialog; then
+  // the end of that print (`error` empty when the file is written).
+  std::function<std::optional<std::string>()> print_to_file;
+  std::function<void(const std::string& path, const std::string& error)> print_to_file_done;
+  std::function<void(const std::vector<ContextMenuEntry>&)> context_menu_shown;
+  // The spell-checking languages in force once they are set (empty: spell checking is off).
+  std::function<void(const std::vector<std::string>&)> spell_checking_set;
+};
+
 // What the shell registers before the application is built, in registration order.
 struct Builder {
   Context context;
@@ -178,9 +212,11 @@ struct Builder {
   CommandHandler command_handler;
   WindowEventHook window_event_hook;
   SetupStep setup;
+  BuilderOptions options;
 };
 
-// Builds the application (main thread). The standard menu is installed here.
+// Builds the application (main thread): the run's bridge key, the backend linked into the
+// program. The standard menu is installed here.
 Result<AppHandle> build(Builder builder);
 
 // Runs the event loop; never returns. The process ends with the loop's exit status. A failing

@@ -12,8 +12,8 @@ namespace kestrin::framework {
 
 Service opener_service(bool intercept_links);
 
-// Opens `address` with the system's default handler (GIO on Linux, never a shell). A link-time
-// seam: a test build links a recording definition instead.
-Result<void> open_with_default_handler(const std::string& address);
+// Opens `address` with the desktop's default handler, as the backend's opener does it (GIO on
+// Linux, never a shell), or with the stand-in of the builder's options.
+Result<void> open_with_default_handler(const AppHandle& app, const std::string& address);
 
 }  // namespace kestrin::framework

@@ -13,7 +13,7 @@ struct ShortcutService {
   GrabsOf grabs_of;
   ShortcutHandler handler;
   // Weak: the application holds the service, and the service must not keep the application.
-  std::weak_ptr<AppState> app;
+  std::weak_ptr<core::AppCore> app;
 };
 
 using ServicePtr = std::shared_ptr<ShortcutService>;

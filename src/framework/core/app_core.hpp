@@ -1,6 +1,6 @@
 // The framework's portable record of a running application: what the shell registered, the
-// window records by label, the page listeners and the page-call key. A backend's own record
-// (AppState) extends it with its handles; the core reaches it through core_of().
+// window records by label (each owning its backend window), the page listeners, the page-call
+// key and the backend. An AppHandle holds it.
 // Threads: main thread only, except `labels`, which any thread may consult under its mutex.
 #pragma once
 
@@ -36,9 +36,10 @@ struct EventListener {
 };
 
 // A window as the core knows it: it lives from its creation until the backend reports the
-// window gone (forget_window).
+// window gone (forget_window), and owns what the backend drew for it.
 struct WindowEntry {
   std::string label;
+  std::unique_ptr<BackendWindow> window;
   DownloadHook download_hook;  // empty: downloads are cancelled
   bool hide_on_close = false;  // a close request hides the window instead of destroying it
   // Shown from hidden and its page not yet told so: events for the page wait here, in order,
@@ -64,6 +65,7 @@ struct AppCore {
   std::string bridge_key;        // this run's key, from the OS CSPRNG
   bool ready = false;
   std::unique_ptr<Backend> backend;
+  std::optional<Service> path_group;  // plugin:path, over the backend's standard folders
 
   std::map<std::string, WindowEntry, std::less<>> entries;
   // The labels of `entries`, for other threads; written with `entries` on the main thread.
@@ -81,16 +83,20 @@ struct AppCore {
   Downloads downloads;  // in flight (core/downloads.hpp)
 };
 
-// The core record behind a handle; defined by the backend, whose AppState extends AppCore.
-AppCore& core_of(const AppHandle& app);
-
 // Settles the fields every backend fills the same way: the site, the key, the builder.
 Result<void> init_core(AppCore& core, Builder builder, std::string bridge_key);
 
+// What the backend is started with for this application.
+BackendOptions backend_options(const Builder& builder);
+
 // --- window records (windows.cpp) ---------------------------------------------------------
 WindowEntry* find_entry(AppCore& core, std::string_view label);
+// The message of an operation on a label that names no window.
+std::string no_window_text(std::string_view label);
 // The window is gone (however it went): its label, record and pages' listeners go with it.
-void forget_window(AppCore& core, std::string_view label);
+// Answers its backend window, which the caller drops when it suits (at once, unless the caller
+// may be inside one of its operations).
+std::unique_ptr<BackendWindow> forget_window(AppCore& core, std::string_view label);
 // A close request: the shell's hook may prevent it; windows kept for the run hide instead.
 enum class CloseOutcome { close, prevented, hide };
 CloseOutcome close_requested(const AppHandle& app, std::string_view label);

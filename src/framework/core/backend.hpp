@@ -1,23 +1,26 @@
-// What a platform gives the framework's portable core: windows and their web views, scripts run
-// in a page, the main thread and its task queue, and a few facts of the machine. Everything is
-// in the shell's terms (labels, addresses, JSON and script texts); no platform type appears.
-// The core keeps the window records, listeners, held scripts and page-call protocol; a backend
-// keeps only its own handles, found by label.
+// What a platform gives the framework's portable core: the event loop, windows and their web
+// views as objects the core owns, the main thread and its task queue, and a few platform
+// conventions (the default handler for addresses, the standard folders). Everything is in the
+// shell's terms (addresses, JSON and script texts); no platform type appears. The core keeps
+// the window records, listeners, held scripts and page-call protocol; a backend keeps only its
+// own handles, inside the objects it hands the core.
 //
 // Threads: on_main_thread and post from any thread; everything else on the main thread only.
-// Besides this record, a backend defines framework::on_main_thread().
+// Besides this record, a backend defines make_backend (below) and framework::on_main_thread().
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
 #include "framework/api/app.hpp"
+#include "framework/commands/path_text.hpp"
 
 namespace kestrin::framework {
 
@@ -52,29 +55,61 @@ struct WindowPlan {
   bool standard_menu = false;  // the application's standard menu bar above the page
 };
 
-struct Backend {
-  virtual ~Backend() = default;
-
-  // Windows and views.
-  virtual Result<void> create_window(const WindowPlan& plan) = 0;  // built, not yet shown
-  virtual void load(std::string_view label, const url::Url& address) = 0;
+// A window and its web view as the backend drew them, owned by the core's window entry. The
+// platform may destroy the window first (a window manager, a close nobody prevented): the
+// backend then reports it gone (core::forget_window), and any call the object still gets fails
+// cleanly or does nothing.
+struct BackendWindow {
+  virtual ~BackendWindow() = default;
+  virtual void load(const url::Url& address) = 0;
   // After the first load: shown as the plan says, or, hidden, made ready on the display so that
   // its first show only maps it.
   virtual void first_show(const WindowPlan& plan) = 0;
-  virtual Result<void> show(std::string_view label) = 0;        // visible, raised; never activates
-  virtual Result<void> hide(std::string_view label) = 0;
-  virtual Result<void> unminimize(std::string_view label) = 0;
-  virtual Result<void> set_focus(std::string_view label) = 0;   // visible, not minimised, focusable
-  virtual Result<void> set_position(std::string_view label, double x, double y) = 0;
-  virtual bool is_visible(std::string_view label) = 0;
-  virtual bool shows_own_page(std::string_view label) = 0;      // the shell's page, not the site's
+  virtual Result<void> show() = 0;        // visible, raised; never activates
+  virtual Result<void> hide() = 0;
+  virtual Result<void> unminimize() = 0;
+  virtual Result<void> set_focus() = 0;   // visible, not minimised, focusable
+  virtual Result<void> set_position(double x, double y) = 0;
+  virtual bool is_visible() = 0;
+  // The shell's recovery page is showing in place of the site's.
+  virtual bool shows_recovery_page() = 0;
+  virtual void run_script(const std::string& script) = 0;
+};
+
+// Opens an address in the application the desktop names for it.
+struct DefaultHandlerOpener {
+  virtual ~DefaultHandlerOpener() = default;
+  virtual Result<void> open(const std::string& address) = 0;
+};
+
+// The platform's conventions for where the user's files go (plugin:path's directories).
+struct StandardFolders {
+  virtual ~StandardFolders() = default;
+  // The folder downloads are written to.
+  virtual Result<std::filesystem::path> downloads() = 0;
+  virtual paths::DirectoryBases bases() = 0;
+  virtual std::string current_directory() = 0;
+};
+
+// How the loop ended: its status, or none when another instance of the application runs and the
+// launch was handed over to it.
+using LoopEnd = std::optional<int>;
+
+struct Backend {
+  virtual ~Backend() = default;
+
+  // The event loop. `activate` runs on the main thread each time the application is launched;
+  // quit ends the loop, and run_loop then answers, once every post has been refused since.
+  virtual LoopEnd run_loop(std::function<void()> activate) = 0;
+  virtual void quit() = 0;
+
+  // Windows and views: built, not yet loaded or shown.
+  virtual Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) = 0;
   virtual Result<std::optional<Monitor>> primary_monitor() = 0;
 
-  // Pages.
-  virtual void run_script(std::string_view label, const std::string& script) = 0;
-
   // The main thread and its queue. post keeps the order of posting and never runs the task on
-  // the posting thread; when_idle runs a task once the loop has nothing more urgent to do.
+  // the posting thread; when_idle runs a task once the loop has nothing more urgent to do (a
+  // task still waiting when the loop ends is dropped, never run).
   virtual bool on_main_thread() = 0;
   virtual Result<void> post(std::function<void()> task) = 0;
   virtual void when_idle(std::function<void()> task) = 0;
@@ -82,8 +117,9 @@ struct Backend {
   // The platform's own command groups ("plugin:<name>|..."), or null.
   virtual const Service* find_group(std::string_view name) = 0;
 
-  // Facts of the machine.
-  virtual Result<std::filesystem::path> downloads_folder() = 0;
+  // Platform conventions.
+  virtual DefaultHandlerOpener& opener() = 0;
+  virtual StandardFolders& folders() = 0;
 
   // Keys and timers. The key source and the shortcut grabs live as long as the backend.
   // post_after runs `task` on the main thread once `delay` has passed, unless cancelled first;
@@ -94,5 +130,19 @@ struct Backend {
   virtual TimerId post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   virtual void cancel_timer(TimerId timer) = 0;  // nothing once it ran or was cancelled
 };
+
+// What the core hands the backend it starts: the application's names and the test build's
+// stand-ins (the product's are all empty).
+struct BackendOptions {
+  std::string product_name;
+  std::string identifier;
+  Icon window_icon;
+  BuilderOptions stand_ins;
+};
+
+// The backend linked into this program, started for one application: `app` is the core's
+// record, which owns the backend (the backend holds it weakly, for its signal handlers). An
+// error when the platform cannot start (no display). Defined once per backend library.
+Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std::weak_ptr<core::AppCore> app);
 
 }  // namespace kestrin::framework

@@ -45,8 +45,8 @@ WindowEntry* hook_window(AppCore& core, std::string_view label) {
 // (reserved), or refused, or failed with the reason.
 Reservation reserve_for(const AppHandle& app, std::string_view label, const url::Url& address,
                         const std::string& suggested) {
-  AppCore& core = core_of(app);
-  auto folder = core.backend->downloads_folder();
+  AppCore& core = *app.state;
+  auto folder = core.backend->folders().downloads();
   const WebViewRef view{app, std::string(label)};
   return reserve_download([&]() -> std::optional<std::filesystem::path> {
     // Found again at every choice: the hook may end its own window.
@@ -73,7 +73,7 @@ void cut_off(DownloadRecord& download, std::string_view how) noexcept {
 
 std::optional<DownloadId> download_started(const AppHandle& app, std::string_view label, std::string_view uri,
                                            std::function<void()> cancel) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   // Windows without a download hook accept no download.
   if (!hook_window(core, label)) return std::nullopt;
@@ -88,7 +88,7 @@ std::optional<DownloadId> download_started(const AppHandle& app, std::string_vie
 
 std::optional<std::filesystem::path> download_destination(const AppHandle& app, DownloadId id,
                                                           const std::string& suggested) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   DownloadRecord* download = find_download(core, id);
   if (!download || !download->address) return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<std::filesystem::path> download_destination(const AppHandle& app, 
 }
 
 void download_failed(const AppHandle& app, DownloadId id, std::string_view reason) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   DownloadRecord* download = find_download(core, id);
   if (!download) return;
@@ -123,7 +123,7 @@ void download_failed(const AppHandle& app, DownloadId id, std::string_view reaso
 }
 
 void download_finished(const AppHandle& app, DownloadId id) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   auto found = core.downloads.unfinished.find(id);
   if (found == core.downloads.unfinished.end()) return;
@@ -142,7 +142,7 @@ void download_finished(const AppHandle& app, DownloadId id) {
 }
 
 void download_dropped(const AppHandle& app, DownloadId id) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   auto found = core.downloads.unfinished.find(id);
   if (found == core.downloads.unfinished.end()) return;  // finished
@@ -152,7 +152,7 @@ void download_dropped(const AppHandle& app, DownloadId id) {
 }
 
 void end_downloads(const AppHandle& app) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   std::vector<DownloadId> open;
   for (const auto& [id, download] : core.downloads.unfinished) open.push_back(id);

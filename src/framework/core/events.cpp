@@ -18,12 +18,12 @@ constexpr std::size_t big_delivery = 256 * 1024;
 Result<void> deliver_anywhere(const AppHandle& app, std::string event, nlohmann::json payload,
                               std::optional<std::string> target) {
   if (!app.state) return fail("no application");
-  if (core_of(app).backend->on_main_thread()) {
-    deliver_event(core_of(app), event, payload, target);
+  if (app.state->backend->on_main_thread()) {
+    deliver_event(*app.state, event, payload, target);
     return success();
   }
   return post(app, [app, event = std::move(event), payload = std::move(payload), target = std::move(target)] {
-    deliver_event(core_of(app), event, payload, target);
+    deliver_event(*app.state, event, payload, target);
   });
 }
 
@@ -45,7 +45,7 @@ CommandResult listen(CommandCall& call) {
     return fail("invalid args: handler must be a callback id");
   auto target = target_label(args.value("target", nlohmann::json()));
   if (!target) return fail(target.error());
-  return nlohmann::json(add_listener(core_of(call.app), args["event"].get<std::string>(), call.webview_label,
+  return nlohmann::json(add_listener(*call.app.state, args["event"].get<std::string>(), call.webview_label,
                                      *target, args["handler"].get<std::uint64_t>()));
 }
 
@@ -53,13 +53,13 @@ CommandResult unlisten(CommandCall& call) {
   const auto& args = call.args;
   if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())
     return fail("invalid args: eventId must be a number");
-  remove_listener(core_of(call.app), args["eventId"].get<std::uint64_t>(), call.webview_label);
+  remove_listener(*call.app.state, args["eventId"].get<std::uint64_t>(), call.webview_label);
   return nlohmann::json(nullptr);
 }
 
 CommandResult emit_command(CommandCall& call) {
   if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
-  deliver_event(core_of(call.app), call.args["event"].get<std::string>(),
+  deliver_event(*call.app.state, call.args["event"].get<std::string>(),
                 call.args.value("payload", nlohmann::json()), std::nullopt);
   return nlohmann::json(nullptr);
 }
@@ -68,7 +68,7 @@ CommandResult emit_to_command(CommandCall& call) {
   if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
   auto target = target_label(call.args.value("target", nlohmann::json()));
   if (!target) return fail(target.error());
-  deliver_event(core_of(call.app), call.args["event"].get<std::string>(),
+  deliver_event(*call.app.state, call.args["event"].get<std::string>(),
                 call.args.value("payload", nlohmann::json()), *target);
   return nlohmann::json(nullptr);
 }
@@ -181,7 +181,7 @@ void deliver_event(AppCore& core, std::string_view event, const nlohmann::json& 
     script += callbacks;
     script += "])";
     if (entry->showing) entry->held_scripts.push_back(std::move(script));
-    else core.backend->run_script(label, script);
+    else if (entry->window) entry->window->run_script(script);
   }
 }
 
@@ -190,7 +190,7 @@ void hold_scripts_until_shown(const AppHandle& app, WindowEntry& entry) {
   // meanwhile would reach a page that still counts itself hidden (timers throttled, no
   // animation frames). They wait until the loop has nothing more urgent to do.
   entry.showing = true;
-  core_of(app).backend->when_idle([app, label = entry.label] { release_held_scripts(core_of(app), label); });
+  app.state->backend->when_idle([app, label = entry.label] { release_held_scripts(*app.state, label); });
 }
 
 void release_held_scripts(AppCore& core, std::string_view label) {
@@ -199,7 +199,11 @@ void release_held_scripts(AppCore& core, std::string_view label) {
   entry->showing = false;
   std::vector<std::string> scripts = std::exchange(entry->held_scripts, {});
   const std::string name = entry->label;  // a script's effects may end the record
-  for (const std::string& script : scripts) core.backend->run_script(name, script);
+  for (const std::string& script : scripts) {
+    entry = find_entry(core, name);
+    if (!entry) break;
+    if (entry->window) entry->window->run_script(script);
+  }
   // Scripts held from before the page asked for its events came first.
   if ((entry = find_entry(core, name))) send_due_events(*entry);
 }

@@ -18,7 +18,7 @@ CommandResult open_url(CommandCall& call) {
   }
   Result<void> allowed = access::open_url_allowed(address, program, call.scope);
   if (!allowed) return fail(allowed.error());
-  Result<void> opened = open_with_default_handler(address);
+  Result<void> opened = open_with_default_handler(call.app, address);
   if (!opened) return fail(opened.error());
   return nlohmann::json(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "framework/commands/path_commands.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/core/page_calls/page_call_text.hpp"
 
@@ -47,12 +48,23 @@ const Service* find_service(AppCore& core, std::string_view name) {
   }
   static const Service events = event_group();
   if (name == events.name) return &events;
+  if (name == "path") {
+    if (!core.path_group) {
+      StandardFolders& folders = core.backend->folders();
+      commands::PathOperations operations;
+      operations.bases = [&folders] { return folders.bases(); };
+      operations.current_directory = [&folders] { return folders.current_directory(); };
+      operations.identifier = [](const AppHandle& app) { return framework::context(app).identifier; };
+      core.path_group = commands::path_service(std::move(operations));
+    }
+    return &*core.path_group;
+  }
   return core.backend->find_group(name);
 }
 
 std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_view label,
                                               const std::string& page_url, std::string_view posted) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   WindowEntry* entry = find_entry(core, label);
   if (!entry) return CommandResult(fail("the window is gone"));
   const FramedCall framed = unframe_call(posted);
@@ -80,7 +92,7 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
   if (outcome.verdict == access::Verdict::refused) return fail(outcome.message);
   // The shell's own page carries the site's address but none of the site's code: nothing that
   // comes from it is a call of the site.
-  if (core.backend->shows_own_page(label)) return fail(access::refusal_text(info.command));
+  if (entry->window && entry->window->shows_recovery_page()) return fail(access::refusal_text(info.command));
 
   CommandCall call;
   call.app = app;

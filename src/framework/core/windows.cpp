@@ -74,7 +74,7 @@ WindowPlan plan_of(const std::string& label, const WindowAttributes& attributes)
 
 Result<Window> create(const AppHandle& app, const WindowPlan& plan, const url::Url& address,
                       DownloadHook download_hook, bool hide_on_close) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   if (core.entries.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
   WindowEntry entry;
@@ -86,18 +86,23 @@ Result<Window> create(const AppHandle& app, const WindowPlan& plan, const url::U
     std::lock_guard lock(core.labels_mutex);
     core.labels.insert(plan.label);
   }
-  Result<void> built = core.backend->create_window(plan);
+  auto built = core.backend->create_window(plan);
   if (!built) {
     forget_window(core, plan.label);
     return fail(built.error());
   }
-  core.backend->load(plan.label, address);
-  core.backend->first_show(plan);
+  // Found again: nothing the backend ran while building may have kept the entry.
+  WindowEntry* made = find_entry(core, plan.label);
+  if (!made) return fail(no_window_text(plan.label));
+  made->window = std::move(built).value();
+  BackendWindow& window = *made->window;
+  window.load(address);
+  window.first_show(plan);
   return Window{app, plan.label};
 }
 
 Result<void> run_on_main(const AppHandle& app, std::function<Result<void>()> op) {
-  if (core_of(app).backend->on_main_thread()) return op();
+  if (app.state->backend->on_main_thread()) return op();
   return post(app, [op = std::move(op)] { (void)op(); });
 }
 
@@ -108,14 +113,16 @@ Result<void> window_op(const Window& window, Op op) {
   AppHandle app = window.app;
   std::string label = window.label;
   return run_on_main(app, [app, label, op]() -> Result<void> {
-    AppCore& core = core_of(app);
+    AppCore& core = *app.state;
     WindowEntry* entry = find_entry(core, label);
-    if (!entry) return fail("no window labelled " + label);
+    if (!entry || !entry->window) return fail(no_window_text(label));
     return op(core, *entry);
   });
 }
 
 }  // namespace
+
+std::string no_window_text(std::string_view label) { return "no window labelled " + std::string(label); }
 
 WindowEntry* find_entry(AppCore& core, std::string_view label) {
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
@@ -123,17 +130,21 @@ WindowEntry* find_entry(AppCore& core, std::string_view label) {
   return it == core.entries.end() ? nullptr : &it->second;
 }
 
-void forget_window(AppCore& core, std::string_view label) {
+std::unique_ptr<BackendWindow> forget_window(AppCore& core, std::string_view label) {
   {
     std::lock_guard lock(core.labels_mutex);
     if (auto it = core.labels.find(label); it != core.labels.end()) core.labels.erase(it);
   }
   forget_listeners(core, label);
-  if (auto it = core.entries.find(label); it != core.entries.end()) core.entries.erase(it);
+  auto it = core.entries.find(label);
+  if (it == core.entries.end()) return nullptr;
+  std::unique_ptr<BackendWindow> gone = std::move(it->second.window);
+  core.entries.erase(it);
+  return gone;
 }
 
 CloseOutcome close_requested(const AppHandle& app, std::string_view label) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   WindowEvent event{WindowEventKind::close_requested};
   if (core.builder.window_event_hook) core.builder.window_event_hook(Window{app, std::string(label)}, event);
   if (event.close_prevented) return CloseOutcome::prevented;
@@ -143,7 +154,7 @@ CloseOutcome close_requested(const AppHandle& app, std::string_view label) {
 }
 
 void window_event(const AppHandle& app, std::string_view label, WindowEventKind kind) {
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   if (!core.builder.window_event_hook) return;
   WindowEvent event{kind};
   core.builder.window_event_hook(Window{app, std::string(label)}, event);
@@ -154,11 +165,10 @@ void window_event(const AppHandle& app, std::string_view label, WindowEventKind 
 namespace kestrin::framework {
 
 using core::AppCore;
-using core::core_of;
 
 Result<Window> create_window(const AppHandle& app, const WindowDefinition& definition,
                              DownloadHook download_hook) {
-  auto address = core::definition_address(core_of(app), definition.url);
+  auto address = core::definition_address(*app.state, definition.url);
   if (!address) return fail(address.error());
   return core::create(app, core::plan_of(definition), *address, std::move(download_hook), false);
 }
@@ -171,47 +181,47 @@ Result<Window> create_window(const AppHandle& app, const std::string& label,
 
 std::optional<Window> get_window(const AppHandle& app, std::string_view label) {
   if (!app.state) return std::nullopt;
-  AppCore& core = core_of(app);
+  AppCore& core = *app.state;
   std::lock_guard lock(core.labels_mutex);
   if (!core.labels.count(label)) return std::nullopt;
   return Window{app, std::string(label)};
 }
 
 Result<void> show(const Window& window) {
-  return core::window_op(window, [app = window.app](AppCore& core, WindowEntry& entry) -> Result<void> {
-    if (!core.backend->is_visible(entry.label) && !entry.showing) core::hold_scripts_until_shown(app, entry);
-    return core.backend->show(entry.label);
+  return core::window_op(window, [app = window.app](AppCore&, WindowEntry& entry) -> Result<void> {
+    if (!entry.window->is_visible() && !entry.showing) core::hold_scripts_until_shown(app, entry);
+    return entry.window->show();
   });
 }
 
 Result<void> hide(const Window& window) {
-  return core::window_op(window, [](AppCore& core, WindowEntry& entry) { return core.backend->hide(entry.label); });
+  return core::window_op(window, [](AppCore&, WindowEntry& entry) { return entry.window->hide(); });
 }
 
 Result<void> unminimize(const Window& window) {
-  return core::window_op(window, [](AppCore& core, WindowEntry& entry) {
-    return core.backend->unminimize(entry.label);
+  return core::window_op(window, [](AppCore&, WindowEntry& entry) {
+    return entry.window->unminimize();
   });
 }
 
 Result<void> set_focus(const Window& window) {
-  return core::window_op(window, [](AppCore& core, WindowEntry& entry) {
-    return core.backend->set_focus(entry.label);
+  return core::window_op(window, [](AppCore&, WindowEntry& entry) {
+    return entry.window->set_focus();
   });
 }
 
 Result<void> set_position(const Window& window, double x, double y) {
-  return core::window_op(window, [x, y](AppCore& core, WindowEntry& entry) {
-    return core.backend->set_position(entry.label, x, y);
+  return core::window_op(window, [x, y](AppCore&, WindowEntry& entry) {
+    return entry.window->set_position(x, y);
   });
 }
 
 Result<std::optional<Monitor>> primary_monitor(const AppHandle& app) {
-  return core_of(app).backend->primary_monitor();
+  return app.state->backend->primary_monitor();
 }
 
 Result<std::filesystem::path> downloads_folder(const AppHandle& app) {
-  return core_of(app).backend->downloads_folder();
+  return app.state->backend->folders().downloads();
 }
 
 }  // namespace kestrin::framework

@@ -1,16 +1,11 @@
-// The application on GTK: building it, the event loop, the ready/reopen run events, task posting.
+// The GTK backend's start and event loop: the toolkit set up, the run's web context and the
+// GtkApplication made, launches passed to the core, task posting and idle tasks.
 #include <gdk/gdkx.h>
-#include <sys/random.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <cstdlib>
 #include <iostream>
 
 #include "base/fatal_exit.hpp"
-#include "framework/core/downloads/downloads_folder.hpp"
-#include "framework/backends/gtk/app_state.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/c_entry.hpp"
 #include "framework/backends/gtk/end_signals.hpp"
@@ -23,30 +18,10 @@
 namespace kestrin::framework {
 namespace {
 
-Result<std::string> random_key() {
-  unsigned char bytes[32];
-  std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::string("no random bytes for the bridge key: ") + std::strerror(errno));
-    }
-    filled += static_cast<std::size_t>(n);
-  }
-  static const char hex[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key += hex[b >> 4];
-    key += hex[b & 15];
-  }
-  return key;
-}
-
 // Web data lives in the per-user places named by the application's identifier.
-gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
-  gtk::CharsPtr data_dir(g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), nullptr));
-  gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), context.identifier.c_str(), nullptr));
+gtk::GObjectPtr<WebKitWebContext> make_web_context(const BackendOptions& options) {
+  gtk::CharsPtr data_dir(g_build_filename(g_get_user_data_dir(), options.identifier.c_str(), nullptr));
+  gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), options.identifier.c_str(), nullptr));
   make_web_data_private(data_dir.get(), cache_dir.get());
   auto manager = gtk::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
@@ -57,45 +32,31 @@ gtk::GObjectPtr<WebKitWebContext> make_web_context(const Context& context) {
 }
 
 void on_activate(GApplication*, gpointer data) {
-  gtk::guarded("the activate handler", [&] { core::activate(*static_cast<AppHandle*>(data)); });
+  gtk::guarded("the activate handler", [&] { (*static_cast<std::function<void()>*>(data))(); });
+}
+
+gboolean run_idle_task(gpointer data) {
+  auto* held = static_cast<gtk::GtkBackend::IdleTask*>(data);
+  gtk::GtkBackend* owner = held->owner;
+  std::function<void()> task = std::move(held->task);
+  // Its source ends with this call: out of the list first, so nothing removes it again.
+  owner->idle_tasks.remove_if([held](const gtk::GtkBackend::IdleTask& t) { return &t == held; });
+  gtk::guarded("an idle task", [&] { task(); });
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-void fail_start(const std::string& message) { fatal_exit(message); }
-
 bool on_main_thread() { return is_main_thread(); }
 
-core::AppCore& core::core_of(const AppHandle& app) { return *app.state; }
-
-namespace gtk {
-
-bool GtkBackend::on_main_thread() { return is_main_thread(); }
-
-Result<void> GtkBackend::post(std::function<void()> task) { return post_task(state.tasks, std::move(task)); }
-
-void GtkBackend::when_idle(std::function<void()> task) {
-  auto* held = new std::function<void()>(std::move(task));
-  g_idle_add_full(G_PRIORITY_LOW, +[](gpointer data) -> gboolean {
-    guarded("an idle task", [&] { (*static_cast<std::function<void()>*>(data))(); });
-    return G_SOURCE_REMOVE;
-  }, held, +[](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-}
-
-const Service* GtkBackend::find_group(std::string_view name) { return find_builtin_group(name); }
-
-Result<std::filesystem::path> GtkBackend::downloads_folder() { return framework::downloads_folder(); }
-
-}  // namespace gtk
-
-Result<AppHandle> build(Builder builder) {
+Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std::weak_ptr<core::AppCore> app) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   size_web_collectors();
   gdk_set_allowed_backends("x11");
   // Window class and instance name shared with the desktop entry, so launchers group windows.
   g_set_prgname("kestrin");
   gdk_set_program_class("Kestrin");
-  g_set_application_name(builder.context.product_name.c_str());
+  g_set_application_name(options.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display (is DISPLAY set?)");
   }
@@ -103,49 +64,70 @@ Result<AppHandle> build(Builder builder) {
   // software for seconds while the user does nothing; classic scrollbars cost nothing at rest.
   g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
 
-  auto state = std::make_shared<AppState>();
-  auto key = random_key();
-  if (!key) return fail(key.error());
-  if (auto started = core::init_core(*state, std::move(builder), std::move(key).value()); !started) {
-    return fail(started.error());
-  }
-  auto backend = std::make_unique<gtk::GtkBackend>(*state);
-  backend->self = state;
-  state->backend = std::move(backend);
-  state->web_context = make_web_context(state->builder.context);
-
-  state->application = gtk::adopt(gtk_application_new(state->builder.context.identifier.c_str(),
-                                                      G_APPLICATION_DEFAULT_FLAGS));
-  if (!state->application) return fail("the application identifier is not valid");
-  return AppHandle{state};
+  auto backend = std::make_unique<gtk::GtkBackend>(options, std::move(app));
+  backend->web_context = make_web_context(backend->options);
+  backend->application = gtk::adopt(gtk_application_new(backend->options.identifier.c_str(),
+                                                        G_APPLICATION_DEFAULT_FLAGS));
+  if (!backend->application) return fail("the application identifier is not valid");
+  return std::unique_ptr<Backend>(std::move(backend));
 }
 
-void run(const AppHandle& app, RunEventCallback on_run_event) {
+namespace gtk {
+
+GtkBackend& backend_of(core::AppCore& core) { return static_cast<GtkBackend&>(*core.backend); }
+GtkBackend& backend_of(const AppHandle& app) { return backend_of(*app.state); }
+
+GtkBackend::~GtkBackend() {
+  remove_idle_tasks();
+  close_tasks(tasks);
+}
+
+LoopEnd GtkBackend::run_loop(std::function<void()> activate) {
   KESTRIN_REQUIRE_MAIN_THREAD();
-  AppState& state = *app.state;
-  state.on_run_event = std::move(on_run_event);
-  gtk::connect_owned(state.application.get(), "activate", G_CALLBACK(on_activate), std::make_unique<AppHandle>(app));
+  GApplication* app = G_APPLICATION(application.get());
+  connect_owned(app, "activate", G_CALLBACK(on_activate), std::make_unique<std::function<void()>>(std::move(activate)));
 
   // From here on the session's ending signals quit as Quit does (a loop that runs later takes them).
-  quit_on_end_signals(G_APPLICATION(state.application.get()));
+  quit_on_end_signals(app);
 
-  gtk::ErrorSlot error;
-  if (!g_application_register(G_APPLICATION(state.application.get()), nullptr, error.out())) {
-    fail_start(std::string("failed to register the application: ") + error.message());
+  ErrorSlot error;
+  if (!g_application_register(app, nullptr, error.out())) {
+    fatal_exit(std::string("failed to register the application: ") + error.message());
   }
-  if (g_application_get_is_remote(G_APPLICATION(state.application.get()))) {
+  if (g_application_get_is_remote(app)) {
     // Another instance runs: hand the launch over to it (its reopen event) and leave.
-    g_application_activate(G_APPLICATION(state.application.get()));
-    g_application_quit(G_APPLICATION(state.application.get()));
-    std::exit(0);
+    g_application_activate(app);
+    g_application_quit(app);
+    return std::nullopt;
   }
   // Windows never keep the application alive or end it; Quit does.
-  g_application_hold(G_APPLICATION(state.application.get()));
-  int status = g_application_run(G_APPLICATION(state.application.get()), 0, nullptr);
+  g_application_hold(app);
+  int status = g_application_run(app, 0, nullptr);
   // The loop has ended: from here on posts fail, and nothing queued runs on any thread.
-  close_tasks(state.tasks);
-  if (state.on_run_event) state.on_run_event(app, RunEvent{RunEventKind::exit, false});
-  std::exit(status);
+  close_tasks(tasks);
+  remove_idle_tasks();
+  return status;
 }
 
+void GtkBackend::quit() { g_application_quit(G_APPLICATION(application.get())); }
+
+bool GtkBackend::on_main_thread() { return is_main_thread(); }
+
+Result<void> GtkBackend::post(std::function<void()> task) { return post_task(tasks, std::move(task)); }
+
+void GtkBackend::when_idle(std::function<void()> task) {
+  IdleTask& held = idle_tasks.emplace_back(IdleTask{this, 0, std::move(task)});
+  held.source = g_idle_add_full(G_PRIORITY_LOW, run_idle_task, &held, nullptr);
+}
+
+void GtkBackend::remove_idle_tasks() {
+  // Moved out first: a task's captures may ask for another idle task as they go.
+  std::list<IdleTask> waiting = std::move(idle_tasks);
+  idle_tasks.clear();
+  for (const IdleTask& held : waiting) g_source_remove(held.source);
+}
+
+const Service* GtkBackend::find_group(std::string_view name) { return find_builtin_group(name); }
+
+}  // namespace gtk
 }  // namespace kestrin::framework

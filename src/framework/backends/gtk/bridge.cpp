@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/core/app_core.hpp"
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -12,7 +12,6 @@ const Service* find_builtin_group(std::string_view name) {
     all.push_back(resources_group());
     all.push_back(menu_group());
     all.push_back(tray_group());
-    all.push_back(path_group());
     all.push_back(webview_group());
     all.push_back(window_group());
     return all;

@@ -1,6 +1,6 @@
-// The framework's command groups on GTK (app, image, menu, path, resources, tray, webview,
+// The framework's command groups on GTK (app, image, menu, resources, tray, webview,
 // window), reached as "plugin:<group>|<command>" once the access rules admit the call. The event
-// group is the core's.
+// and path groups are the core's.
 #pragma once
 
 #include <string_view>
@@ -18,7 +18,6 @@ Service image_group();
 Service resources_group();
 Service menu_group();
 Service tray_group();
-Service path_group();
 Service webview_group();
 Service window_group();
 

@@ -4,16 +4,22 @@
 
 #include <webkit2/webkit2.h>
 
+#include "framework/api/app.hpp"
 #include "framework/core/desktop/zoom_steps.hpp"
 
 namespace kestrin::framework {
 
+namespace gtk {
+struct GtkBackend;
+}
+
 // Connects a new view's print, file-chooser and context-menu requests; the first view of a web
-// context also turns spell checking on for it.
-void connect_desktop_behaviour(WebKitWebView* view);
+// context also turns spell checking on for it. Each request asks the test build's stand-ins of
+// the backend's options first.
+void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend);
 
 // Spell checking in the languages of the user's locale, where dictionaries are installed.
-void enable_spell_checking(WebKitWebContext* context);
+void enable_spell_checking(WebKitWebContext* context, const BuilderOptions& options);
 
 // Moves the view's page zoom one step (or back to actual size); the view keeps the level
 // across its loads.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/c_entry.hpp"
 
 namespace kestrin::framework {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "framework/core/downloads.hpp"
-#include "framework/backends/gtk/app_state.hpp"
 #include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -30,10 +30,10 @@ struct DownloadLink {
   DownloadLink& operator=(const DownloadLink&) = delete;
 };
 
-std::optional<std::string> window_of(AppState& state, WebKitWebView* view) {
+std::optional<std::string> window_of(core::AppCore& state, WebKitWebView* view) {
   if (!view) return std::nullopt;
-  for (auto& [label, record] : state.windows)
-    if (record->web_view == view) return label;
+  for (WindowRecord* record : all_records(state))
+    if (record->alive() && record->web_view == view) return record->label;
   return std::nullopt;
 }
 
@@ -96,7 +96,7 @@ void on_shutdown(GApplication*, gpointer data) {
 }  // namespace
 
 void watch_downloads(const AppHandle& app) {
-  AppState& state = *app.state;
+  gtk::GtkBackend& state = gtk::backend_of(app);
   gtk::connect_owned(state.web_context.get(), "download-started", G_CALLBACK(on_download_started),
                      std::make_unique<AppHandle>(app));
   if (state.application)

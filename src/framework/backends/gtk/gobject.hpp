@@ -1,10 +1,15 @@
-// Owning wrappers for GLib/GObject handles: adopt() a reference you were given, ref() one you
-// borrow; Handle<T, release> for plain C resources; SignalConnection for a handler owned by an
-// object; connect_owned() for a handler that owns its data. Nothing here is used outside
-// src/framework/gtk. Threads: the thread that owns the objects (the main thread for GTK's).
+// The backend's owners of C handles, all in one place: adopt() a GObject reference you were
+// given, ref() one you borrow; Handle<T, release> and its aliases for plain C resources (GLib,
+// GIO, GDK, WebKit and libsoup handles that are not GObjects); SignalConnection for a handler
+// owned by an object; connect_owned() for a handler that owns its data. Nothing here is used
+// outside src/framework/gtk. Threads: the thread that owns the objects (the main thread for
+// GTK's).
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 #include <utility>
@@ -77,6 +82,11 @@ using StringSListPtr = Handle<GSList, free_string_list>;
 using BytesPtr = Handle<GBytes, g_bytes_unref>;
 using VariantPtr = Handle<GVariant, g_variant_unref>;
 using VariantIterPtr = Handle<GVariantIter, g_variant_iter_free>;
+inline void unref_node_info(GDBusNodeInfo* info) { g_dbus_node_info_unref(info); }
+using NodeInfoPtr = Handle<GDBusNodeInfo, unref_node_info>;  // bus interface descriptions
+using EventPtr = Handle<GdkEvent, gdk_event_free>;
+using UserScriptPtr = Handle<WebKitUserScript, webkit_user_script_unref>;
+using MessageHeadersPtr = Handle<SoupMessageHeaders, soup_message_headers_unref>;
 
 // A GDestroyNotify that deletes a T made with new.
 template <class T>

@@ -1,44 +1,118 @@
-// The framework's backend on Linux: GTK 3 windows, WebKitGTK views, the GLib main loop.
-// Threads: as framework/backend.hpp says.
+// The framework's backend on Linux: GTK 3 windows, WebKitGTK views, the GLib main loop. The
+// backend object keeps the application's GTK objects (its GtkApplication, the run's web
+// context, the task queue, the idle sources); each window's GTK side is a WindowRecord, the
+// BackendWindow that the core's window entry owns.
+// Threads: as framework/backend.hpp says; everything here but post on the main thread.
 #pragma once
 
-#include <memory>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/core/app_core.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/task_queue.hpp"
 #include "framework/backends/gtk/timers.hpp"
 #include "framework/core/keys/key_source.hpp"
 
-namespace kestrin::framework::gtk {
+namespace kestrin::framework {
+
+// A window's GTK side. It holds its own references to the window and its view while the
+// widget lives; when the widget is destroyed the backend drops them (gone()) and reports the
+// window to the core, which drops the record. Until then every operation on it fails cleanly
+// or does nothing, and `window`, `web_view` and `menu_bar` are null.
+struct WindowRecord final : BackendWindow {
+  std::string label;
+  gtk::GObjectPtr<GtkWindow> window_owner;  // our own references, dropped with the widget
+  gtk::GObjectPtr<WebKitWebView> web_view_owner;
+  GtkWindow* window = nullptr;   // window_owner.get()
+  WebKitWebView* web_view = nullptr;  // web_view_owner.get()
+  GtkWidget* menu_bar = nullptr;
+  bool focusable = true;
+  bool sticky = false;
+  bool keep_above = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool maximized = false;
+
+  bool alive() const { return window != nullptr; }
+  // The widget is being destroyed: nothing of it is touched from here on.
+  void gone();
+
+  // BackendWindow (windows.cpp)
+  void load(const url::Url& address) override;
+  void first_show(const WindowPlan& plan) override;
+  Result<void> show() override;
+  Result<void> hide() override;
+  Result<void> unminimize() override;
+  Result<void> set_focus() override;
+  Result<void> set_position(double x, double y) override;
+  bool is_visible() override;
+  bool shows_recovery_page() override;
+  void run_script(const std::string& script) override;
+};
+
+namespace gtk {
+
+// The desktop's default handler for addresses, through GIO (default_handler_opener.cpp).
+struct GioOpener final : DefaultHandlerOpener {
+  Result<void> open(const std::string& address) override;
+};
+
+// The standard folders as GLib names them, XDG on Linux (standard_folders.cpp).
+struct XdgFolders final : StandardFolders {
+  Result<std::filesystem::path> downloads() override;
+  paths::DirectoryBases bases() override;
+  std::string current_directory() override;
+};
 
 struct GtkBackend final : Backend {
-  explicit GtkBackend(AppState& owner) : state(owner) {}
+  explicit GtkBackend(BackendOptions options_, std::weak_ptr<core::AppCore> app)
+      : options(std::move(options_)), self(std::move(app)) {}
+  ~GtkBackend() override;
 
-  AppState& state;              // owns this backend
-  std::weak_ptr<AppState> self;  // the handle that signal handlers keep
+  BackendOptions options;
+  std::weak_ptr<core::AppCore> self;  // the record that owns this backend, for signal handlers
+  GObjectPtr<GtkApplication> application;
+  GObjectPtr<WebKitWebContext> web_context;
+  TaskQueue tasks;  // post(): closed once the event loop has ended
+
+  // Tasks waiting for the loop to be idle, with their sources: removed, never run, when the
+  // loop ends or the backend goes.
+  struct IdleTask {
+    GtkBackend* owner = nullptr;
+    guint source = 0;
+    std::function<void()> task;
+  };
+  std::list<IdleTask> idle_tasks;
+  void remove_idle_tasks();
+
+  GioOpener gio_opener;
+  XdgFolders xdg_folders;
 
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
-  // windows.cpp
-  Result<void> create_window(const WindowPlan& plan) override;
-  void load(std::string_view label, const url::Url& address) override;
-  void first_show(const WindowPlan& plan) override;
-  Result<void> show(std::string_view label) override;
-  Result<void> hide(std::string_view label) override;
-  Result<void> unminimize(std::string_view label) override;
-  Result<void> set_focus(std::string_view label) override;
-  Result<void> set_position(std::string_view label, double x, double y) override;
-  bool is_visible(std::string_view label) override;
-  bool shows_own_page(std::string_view label) override;
-  Result<std::optional<Monitor>> primary_monitor() override;
-  void run_script(std::string_view label, const std::string& script) override;
-
   // app.cpp
+  LoopEnd run_loop(std::function<void()> activate) override;
+  void quit() override;
   bool on_main_thread() override;
   Result<void> post(std::function<void()> task) override;
   void when_idle(std::function<void()> task) override;
   const Service* find_group(std::string_view name) override;
-  Result<std::filesystem::path> downloads_folder() override;
+  DefaultHandlerOpener& opener() override { return gio_opener; }
+  StandardFolders& folders() override { return xdg_folders; }
+
+  // windows.cpp
+  Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) override;
+  Result<std::optional<Monitor>> primary_monitor() override;
 
   // backend_keys.cpp: the X11 key source and shortcut grabs, made at their first use, and timers
   // on the main loop, removed with the backend.
@@ -51,4 +125,27 @@ struct GtkBackend final : Backend {
   Timers timers;
 };
 
-}  // namespace kestrin::framework::gtk
+// The GTK backend of a GTK application.
+GtkBackend& backend_of(const AppHandle& app);
+GtkBackend& backend_of(core::AppCore& core);
+
+}  // namespace gtk
+
+// Internal helpers shared by the Linux implementation files.
+// The GTK side of the window the core knows by `label`, or null (none, or not yet built).
+WindowRecord* find_record(core::AppCore& core, std::string_view label);
+// Every window's GTK side, in label order.
+std::vector<WindowRecord*> all_records(core::AppCore& core);
+void install_standard_menu(const AppHandle& app, WindowRecord& record);
+// A close request, exactly as the title bar's close button sends it (menu.cpp).
+void request_close(GtkWindow* window);
+void setup_web_view(const AppHandle& app, WindowRecord& record);
+// Alerts, confirms, prompts and leave-page questions of the view's page (dialogs.cpp).
+void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label);
+// The shell's gesture keys never reach the window's pages (own_window_keys.cpp).
+void keep_gesture_keys_from_pages(GtkWindow* window);
+// Answers one page call (the message the bridge script posted); never throws.
+void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* message,
+                         WebKitScriptMessageReply* reply);
+
+}  // namespace kestrin::framework

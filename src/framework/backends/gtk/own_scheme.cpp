@@ -2,7 +2,7 @@
 #include <string>
 
 #include "framework/access/access.hpp"
-#include "framework/backends/gtk/handles.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {

@@ -104,7 +104,7 @@ void on_network(GNetworkMonitor*, gboolean available, gpointer data) {
 }
 
 std::shared_ptr<RecoveryGroup> group_of(const AppHandle& app) {
-  GObject* context = G_OBJECT(app.state->web_context.get());
+  GObject* context = G_OBJECT(gtk::backend_of(app).web_context.get());
   if (auto* watch = static_cast<NetworkWatch*>(g_object_get_data(context, "kestrin-network-watch"))) {
     return watch->group;
   }

@@ -8,7 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 

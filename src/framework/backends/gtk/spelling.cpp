@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/api/desktop_seams.hpp"
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/core/desktop/spell_languages.hpp"
@@ -37,12 +36,12 @@ std::string variable(const char* name) {
 
 }  // namespace
 
-void enable_spell_checking(WebKitWebContext* context) {
+void enable_spell_checking(WebKitWebContext* context, const BuilderOptions& options) {
   LocaleVariables locale{variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")};
   std::vector<std::string> languages = spell_checking_languages(locale, installed_dictionaries());
   if (languages.empty()) {
     // No dictionary at all: fields stay unchecked rather than flag every word.
-    spell_checking_set({});
+    if (options.spell_checking_set) options.spell_checking_set({});
     return;
   }
   std::vector<const char*> tags;
@@ -55,7 +54,7 @@ void enable_spell_checking(WebKitWebContext* context) {
   if (const gchar* const* set = webkit_web_context_get_spell_checking_languages(context)) {
     for (; *set; ++set) in_force.emplace_back(*set);
   }
-  spell_checking_set(in_force);
+  if (options.spell_checking_set) options.spell_checking_set(in_force);
 }
 
 }  // namespace kestrin::framework

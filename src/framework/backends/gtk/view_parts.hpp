@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {

@@ -6,10 +6,10 @@
 
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/page/embedded.hpp"
-#include "framework/backends/gtk/handles.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/recovery.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
-#include "framework/api/seams.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -23,12 +23,12 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
   return text;
 }
 
-gtk::GObjectPtr<WebKitSettings> view_settings() {
+gtk::GObjectPtr<WebKitSettings> view_settings(const BuilderOptions& options) {
   auto settings = gtk::adopt(webkit_settings_new());
   // Software compositing costs memory and idle CPU here and buys nothing for the site's pages.
   webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_media_stream(settings.get(), TRUE);
-  if (mock_capture_devices()) webkit_settings_set_enable_mock_capture_devices(settings.get(), TRUE);
+  if (options.mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings.get(), TRUE);
   return settings;
 }
 
@@ -46,22 +46,24 @@ ViewContext* view_context(WebKitWebView* view) {
 }
 
 void setup_web_view(const AppHandle& app, WindowRecord& record) {
-  AppState& state = *app.state;
+  core::AppCore& state = *app.state;
+  gtk::GtkBackend& backend = gtk::backend_of(app);
   prepare_web_context(app);
   auto manager = gtk::adopt(webkit_user_content_manager_new());
   // The first view's web process is shared by the later ones.
   WebKitWebView* related = nullptr;
-  for (auto& [label, other] : state.windows) {
+  for (WindowRecord* other : all_records(state)) {
+    if (!other->alive()) continue;
     related = other->web_view;
     break;
   }
-  auto settings = view_settings();
+  auto settings = view_settings(backend.options.stand_ins);
   GtkWidget* view;
   if (related) {
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
                                    manager.get(), "settings", settings.get(), nullptr));
   } else {
-    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context.get(),
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context.get(),
                                    "user-content-manager", manager.get(), "settings", settings.get(), nullptr));
   }
   record.web_view = WEBKIT_WEB_VIEW(view);
@@ -79,7 +81,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   answer_permission_requests(record.web_view);
   handle_script_dialogs(app, record.web_view, record.label);
   watch_recovery(app, record);
-  connect_desktop_behaviour(record.web_view);
+  connect_desktop_behaviour(record.web_view, backend);
 }
 
 }  // namespace kestrin::framework

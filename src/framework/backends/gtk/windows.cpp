@@ -1,11 +1,10 @@
-// Windows and their web views on GTK, by label: one construction path for every window, the
-// window operations the core asks for, and the signals that end or change a window. The
-// portable side (labels, queuing off the main thread, held scripts) is the core's.
+// Windows and their web views on GTK: one construction path for every window, the window
+// operations the core asks of a window's record, and the signals that end or change a window.
+// The portable side (labels, queuing off the main thread, held scripts) is the core's.
 #include <gdk/gdkx.h>
 
-#include "framework/backends/gtk/app_state.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/c_entry.hpp"
 #include "framework/backends/gtk/main_thread.hpp"
 #include "framework/backends/gtk/recovery.hpp"
 
@@ -22,7 +21,7 @@ struct WindowLink {
 // The record of this very widget, or null once the label is gone (or names another window).
 WindowRecord* record_of(const WindowLink& link, GtkWidget* widget) {
   WindowRecord* record = find_record(*link.app.state, link.label);
-  return record && GTK_WIDGET(record->window) == widget ? record : nullptr;
+  return record && record->alive() && GTK_WIDGET(record->window) == widget ? record : nullptr;
 }
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
@@ -66,13 +65,14 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 void on_destroy(GtkWidget* widget, gpointer data) {
   gtk::guarded("the window destroy handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
-    AppState& state = *link.app.state;
-    if (!record_of(link, widget)) return;
-    core::forget_window(state, link.label);
-    auto found = state.windows.find(link.label);
-    std::unique_ptr<WindowRecord> gone = std::move(found->second);
-    state.windows.erase(found);
-    // `gone` drops its references here; GTK still holds the widget until its destroy ends.
+    WindowRecord* record = record_of(link, widget);
+    if (!record) return;
+    // The record lets go of the widget first (GTK still holds it until its destroy ends); the
+    // core forgets the window, and the record itself goes once the loop is idle, since one of
+    // its own operations may be what destroyed the widget.
+    record->gone();
+    std::shared_ptr<BackendWindow> held = core::forget_window(*link.app.state, link.label);
+    gtk::backend_of(link.app).when_idle([held] {});
   });
 }
 
@@ -127,25 +127,20 @@ void apply_geometry(WindowRecord& record, const WindowPlan& plan) {
   if (plan.fullscreen) gtk_window_fullscreen(window);
 }
 
-void attach(const AppHandle& app, std::unique_ptr<WindowRecord> record) {
-  AppState& state = *app.state;
-  GtkWindow* window = record->window;
-  record->window_owner = gtk::ref(window);
-  record->web_view_owner = gtk::ref(record->web_view);
-  auto* link = new WindowLink{app, record->label};
+void attach(const AppHandle& app, WindowRecord& record) {
+  GtkWindow* window = record.window;
+  record.window_owner = gtk::ref(window);
+  record.web_view_owner = gtk::ref(record.web_view);
   // The window owns the link: it goes when the last reference to the window does, after the
   // handlers below, which the window drops when it is disposed.
-  g_object_set_data_full(G_OBJECT(window), "kestrin-window", link,
-                         +[](gpointer p) { delete static_cast<WindowLink*>(p); });
+  auto* link = gtk::attach_owned(window, "kestrin-window", std::make_unique<WindowLink>(WindowLink{app, record.label}));
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), link);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), link);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), link);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), link);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), link);
   keep_gesture_keys_from_pages(window);
-  gtk_application_add_window(state.application.get(), window);
-  std::string label = record->label;
-  state.windows.emplace(label, std::move(record));
+  gtk_application_add_window(gtk::backend_of(app).application.get(), window);
 }
 
 guint32 server_time(GtkWindow* window) {
@@ -154,25 +149,98 @@ guint32 server_time(GtkWindow* window) {
   return GDK_CURRENT_TIME;
 }
 
-Result<WindowRecord*> found(AppState& state, std::string_view label) {
-  WindowRecord* record = find_record(state, label);
-  if (!record) return fail("no window labelled " + std::string(label));
-  return record;
-}
+// What an operation on a record whose widget is gone answers.
+Result<void> window_gone(const WindowRecord& record) { return fail(core::no_window_text(record.label)); }
 
 }  // namespace
 
-WindowRecord* find_record(AppState& state, std::string_view label) {
+WindowRecord* find_record(core::AppCore& core, std::string_view label) {
   KESTRIN_REQUIRE_MAIN_THREAD();
-  auto it = state.windows.find(std::string(label));
-  return it == state.windows.end() ? nullptr : it->second.get();
+  WindowEntry* entry = core::find_entry(core, label);
+  // Every window of a GTK application is this backend's.
+  return entry ? static_cast<WindowRecord*>(entry->window.get()) : nullptr;
+}
+
+std::vector<WindowRecord*> all_records(core::AppCore& core) {
+  std::vector<WindowRecord*> records;
+  for (auto& [label, entry] : core.entries) {
+    if (entry.window) records.push_back(static_cast<WindowRecord*>(entry.window.get()));
+  }
+  return records;
+}
+
+void WindowRecord::gone() {
+  window = nullptr;
+  web_view = nullptr;
+  menu_bar = nullptr;
+  web_view_owner = {};
+  window_owner = {};
+}
+
+void WindowRecord::load(const url::Url& address) {
+  if (alive()) webkit_web_view_load_uri(web_view, address.href().c_str());
+}
+
+void WindowRecord::first_show(const WindowPlan& plan) {
+  if (!alive()) return;
+  GtkWidget* widget = GTK_WIDGET(window);
+  if (plan.visible && plan.present) gtk_window_present(window);
+  else if (plan.visible) gtk_widget_show(widget);
+  // A hidden window exists on the display all the same, unmapped, with its hints and states in
+  // place; its first show then only maps it.
+  else gtk_widget_realize(widget);
+}
+
+Result<void> WindowRecord::show() {
+  if (!alive()) return window_gone(*this);
+  // Window managers may drop these across a hide; assert them before every show.
+  if (sticky) gtk_window_stick(window);
+  if (keep_above) gtk_window_set_keep_above(window, TRUE);
+  gtk_widget_show(GTK_WIDGET(window));
+  if (!alive()) return success();
+  if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_raise(gdk_window);
+  return success();
+}
+
+Result<void> WindowRecord::hide() {
+  if (!alive()) return window_gone(*this);
+  gtk_widget_hide(GTK_WIDGET(window));
+  return success();
+}
+
+Result<void> WindowRecord::unminimize() {
+  if (!alive()) return window_gone(*this);
+  if (minimized) gtk_window_deiconify(window);
+  return success();
+}
+
+Result<void> WindowRecord::set_focus() {
+  if (!alive()) return window_gone(*this);
+  if (!focusable) return success();
+  if (!gtk_widget_get_visible(GTK_WIDGET(window)) || minimized) return success();
+  gtk_window_present_with_time(window, server_time(window));
+  return success();
+}
+
+Result<void> WindowRecord::set_position(double x, double y) {
+  if (!alive()) return window_gone(*this);
+  gtk_window_move(window, int(x), int(y));
+  return success();
+}
+
+bool WindowRecord::is_visible() { return alive() && gtk_widget_get_visible(GTK_WIDGET(window)); }
+
+bool WindowRecord::shows_recovery_page() { return alive() && showing_recovery_page(web_view); }
+
+void WindowRecord::run_script(const std::string& script) {
+  if (!alive()) return;
+  webkit_web_view_evaluate_javascript(web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 namespace gtk {
 
-Result<void> GtkBackend::create_window(const WindowPlan& plan) {
+Result<std::unique_ptr<BackendWindow>> GtkBackend::create_window(const WindowPlan& plan) {
   KESTRIN_REQUIRE_MAIN_THREAD();
-  if (state.windows.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
   const AppHandle app = handle();
   auto record = std::make_unique<WindowRecord>();
   record->label = plan.label;
@@ -181,7 +249,7 @@ Result<void> GtkBackend::create_window(const WindowPlan& plan) {
   record->keep_above = plan.always_on_top;
   record->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_hints(record->window, plan);
-  set_window_icon(record->window, state.builder.context.window_icon);
+  set_window_icon(record->window, options.window_icon);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(record->window), box);
@@ -191,83 +259,8 @@ Result<void> GtkBackend::create_window(const WindowPlan& plan) {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(record->web_view), TRUE, TRUE, 0);
   gtk_widget_show_all(box);
   apply_geometry(*record, plan);
-  attach(app, std::move(record));
-  return success();
-}
-
-void GtkBackend::load(std::string_view label, const url::Url& address) {
-  if (WindowRecord* record = find_record(state, label)) webkit_web_view_load_uri(record->web_view, address.href().c_str());
-}
-
-void GtkBackend::first_show(const WindowPlan& plan) {
-  WindowRecord* record = find_record(state, plan.label);
-  if (!record) return;
-  GtkWidget* window = GTK_WIDGET(record->window);
-  if (plan.visible && plan.present) gtk_window_present(record->window);
-  else if (plan.visible) gtk_widget_show(window);
-  // A hidden window exists on the display all the same, unmapped, with its hints and states in
-  // place; its first show then only maps it.
-  else gtk_widget_realize(window);
-}
-
-Result<void> GtkBackend::show(std::string_view label) {
-  auto record = found(state, label);
-  if (!record) return fail(record.error());
-  GtkWindow* w = (*record)->window;
-  // Window managers may drop these across a hide; assert them before every show.
-  if ((*record)->sticky) gtk_window_stick(w);
-  if ((*record)->keep_above) gtk_window_set_keep_above(w, TRUE);
-  gtk_widget_show(GTK_WIDGET(w));
-  if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_raise(gdk_window);
-  return success();
-}
-
-Result<void> GtkBackend::hide(std::string_view label) {
-  auto record = found(state, label);
-  if (!record) return fail(record.error());
-  gtk_widget_hide(GTK_WIDGET((*record)->window));
-  return success();
-}
-
-Result<void> GtkBackend::unminimize(std::string_view label) {
-  auto record = found(state, label);
-  if (!record) return fail(record.error());
-  if ((*record)->minimized) gtk_window_deiconify((*record)->window);
-  return success();
-}
-
-Result<void> GtkBackend::set_focus(std::string_view label) {
-  auto record = found(state, label);
-  if (!record) return fail(record.error());
-  GtkWindow* w = (*record)->window;
-  if (!(*record)->focusable) return success();
-  if (!gtk_widget_get_visible(GTK_WIDGET(w)) || (*record)->minimized) return success();
-  gtk_window_present_with_time(w, server_time(w));
-  return success();
-}
-
-Result<void> GtkBackend::set_position(std::string_view label, double x, double y) {
-  auto record = found(state, label);
-  if (!record) return fail(record.error());
-  gtk_window_move((*record)->window, int(x), int(y));
-  return success();
-}
-
-bool GtkBackend::is_visible(std::string_view label) {
-  WindowRecord* record = find_record(state, label);
-  return record && gtk_widget_get_visible(GTK_WIDGET(record->window));
-}
-
-bool GtkBackend::shows_own_page(std::string_view label) {
-  WindowRecord* record = find_record(state, label);
-  return record && showing_recovery_page(record->web_view);
-}
-
-void GtkBackend::run_script(std::string_view label, const std::string& script) {
-  WindowRecord* record = find_record(state, label);
-  if (!record) return;
-  webkit_web_view_evaluate_javascript(record->web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  attach(app, *record);
+  return std::unique_ptr<BackendWindow>(std::move(record));
 }
 
 Result<std::optional<Monitor>> GtkBackend::primary_monitor() {

@@ -11,9 +11,9 @@ namespace {
 // The application whose backend answers on_main_thread(), which carries no application handle.
 // Kept for the process: threads a test left behind may still ask.
 std::mutex current_mutex;
-std::weak_ptr<AppState> current_app;
+std::weak_ptr<core::AppCore> current_app;
 
-std::shared_ptr<AppState> current() {
+std::shared_ptr<core::AppCore> current() {
   std::lock_guard lock(current_mutex);
   return current_app.lock();
 }
@@ -73,82 +73,105 @@ void Headless::wait_for_posted() {
   changed.wait(lock, [&] { return !tasks.empty(); });
 }
 
-Result<void> Headless::create_window(const WindowPlan& plan) {
+Result<std::unique_ptr<BackendWindow>> Headless::create_window(const WindowPlan& plan) {
   record("create " + plan.label);
   if (failing.count("create " + plan.label)) return fail("create failed");
   if (pages.count(plan.label)) return fail("a window labelled " + plan.label + " exists already");
   pages[plan.label].plan = plan;
+  return std::unique_ptr<BackendWindow>(std::make_unique<HeadlessWindow>(*this, plan.label));
+}
+
+void HeadlessWindow::load(const url::Url& address) {
+  backend.record("load " + label + " " + address.href());
+  if (auto it = backend.pages.find(label); it != backend.pages.end()) it->second.address = address;
+}
+
+void HeadlessWindow::first_show(const WindowPlan& plan) {
+  if (auto it = backend.pages.find(label); it != backend.pages.end()) it->second.visible = plan.visible;
+}
+
+namespace {
+
+// The page of a window, or an error once the test has taken it away.
+Result<Page*> page_of(HeadlessWindow& window) {
+  auto it = window.backend.pages.find(window.label);
+  if (it == window.backend.pages.end()) return fail(core::no_window_text(window.label));
+  return &it->second;
+}
+
+}  // namespace
+
+Result<void> HeadlessWindow::show() {
+  backend.record("show " + label);
+  if (backend.failing.count("show")) return fail("show failed");
+  auto page = page_of(*this);
+  if (!page) return fail(page.error());
+  (*page)->visible = true;
   return success();
 }
 
-void Headless::load(std::string_view label, const url::Url& address) {
-  record("load " + std::string(label) + " " + address.href());
-  if (auto it = pages.find(label); it != pages.end()) it->second.address = address;
-}
-
-void Headless::first_show(const WindowPlan& plan) {
-  if (auto it = pages.find(plan.label); it != pages.end()) it->second.visible = plan.visible;
-}
-
-Result<void> Headless::show(std::string_view label) {
-  record("show " + std::string(label));
-  if (failing.count("show")) return fail("show failed");
-  auto it = pages.find(label);
-  if (it == pages.end()) return fail("no window labelled " + std::string(label));
-  it->second.visible = true;
+Result<void> HeadlessWindow::hide() {
+  backend.record("hide " + label);
+  if (backend.failing.count("hide")) return fail("hide failed");
+  auto page = page_of(*this);
+  if (!page) return fail(page.error());
+  (*page)->visible = false;
   return success();
 }
 
-Result<void> Headless::hide(std::string_view label) {
-  record("hide " + std::string(label));
-  if (failing.count("hide")) return fail("hide failed");
-  auto it = pages.find(label);
-  if (it == pages.end()) return fail("no window labelled " + std::string(label));
-  it->second.visible = false;
+Result<void> HeadlessWindow::unminimize() {
+  backend.record("unminimize " + label);
+  if (backend.failing.count("unminimize")) return fail("unminimize failed");
+  auto page = page_of(*this);
+  if (!page) return fail(page.error());
+  (*page)->minimized = false;
   return success();
 }
 
-Result<void> Headless::unminimize(std::string_view label) {
-  record("unminimize " + std::string(label));
-  if (failing.count("unminimize")) return fail("unminimize failed");
-  auto it = pages.find(label);
-  if (it == pages.end()) return fail("no window labelled " + std::string(label));
-  it->second.minimized = false;
+Result<void> HeadlessWindow::set_focus() {
+  backend.record("focus " + label);
+  if (backend.failing.count("focus")) return fail("focus failed");
   return success();
 }
 
-Result<void> Headless::set_focus(std::string_view label) {
-  record("focus " + std::string(label));
-  if (failing.count("focus")) return fail("focus failed");
+Result<void> HeadlessWindow::set_position(double x, double y) {
+  backend.record("move " + label + " " + number(x) + " " + number(y));
+  if (backend.failing.count("move")) return fail("move failed");
   return success();
 }
 
-Result<void> Headless::set_position(std::string_view label, double x, double y) {
-  record("move " + std::string(label) + " " + number(x) + " " + number(y));
-  if (failing.count("move")) return fail("move failed");
-  return success();
+bool HeadlessWindow::is_visible() {
+  auto it = backend.pages.find(label);
+  return it != backend.pages.end() && it->second.visible;
 }
 
-bool Headless::is_visible(std::string_view label) {
-  auto it = pages.find(label);
-  return it != pages.end() && it->second.visible;
+bool HeadlessWindow::shows_recovery_page() {
+  auto it = backend.pages.find(label);
+  return it != backend.pages.end() && it->second.own_page;
 }
 
-bool Headless::shows_own_page(std::string_view label) {
-  auto it = pages.find(label);
-  return it != pages.end() && it->second.own_page;
+void HeadlessWindow::run_script(const std::string& script) {
+  auto it = backend.pages.find(label);
+  if (it == backend.pages.end()) return;
+  it->second.scripts.push_back(script);
+  if (auto delivery = delivery_of(label, script)) backend.record(std::move(*delivery));
+}
+
+LoopEnd Headless::run_loop(std::function<void()> activate) {
+  activate();
+  while (!quit_asked && run_pending() > 0) {
+  }
+  return 0;
+}
+
+void Headless::quit() {
+  record("quit");
+  quit_asked = true;
 }
 
 Result<std::optional<Monitor>> Headless::primary_monitor() {
   if (failing.count("monitor")) return fail("no monitor information");
   return monitor;
-}
-
-void Headless::run_script(std::string_view label, const std::string& script) {
-  auto it = pages.find(label);
-  if (it == pages.end()) return;
-  it->second.scripts.push_back(script);
-  if (auto delivery = delivery_of(label, script)) record(std::move(*delivery));
 }
 
 bool Headless::on_main_thread() {
@@ -178,14 +201,20 @@ void Headless::when_idle(std::function<void()> task) {
 
 const Service* Headless::find_group(std::string_view) { return nullptr; }
 
-Result<std::filesystem::path> Headless::downloads_folder() {
+Result<std::filesystem::path> Headless::downloads() {
   record("downloads lookup");
   if (failing.count("downloads")) return fail("unknown path");
-  return downloads;
+  return downloads_path;
+}
+
+Result<void> Headless::open(const std::string& address) {
+  record("open " + address);
+  if (failing.count("open")) return fail("failed to open " + address);
+  return success();
 }
 
 AppHandle make_app(Builder builder) {
-  auto state = std::make_shared<AppState>();
+  auto state = std::make_shared<core::AppCore>();
   (void)core::init_core(*state, std::move(builder), "key");
   state->backend = std::make_unique<Headless>();
   std::lock_guard lock(current_mutex);
@@ -197,7 +226,7 @@ Headless& backend_of(const AppHandle& app) { return static_cast<Headless&>(*app.
 
 void close(const AppHandle& app) {
   if (!app.state) return;
-  AppState& state = *app.state;
+  core::AppCore& state = *app.state;
   Headless& backend = backend_of(app);
   std::deque<std::function<void()>> tasks, idle;
   {
@@ -210,10 +239,15 @@ void close(const AppHandle& app) {
   auto key_sink = std::exchange(backend.keys.sink, {});
   auto shortcut_sink = std::exchange(backend.shortcuts.sink, {});
   auto monitors = std::exchange(state.key_monitors, {});
+  state.entries.clear();  // the windows first: they refer to the backend's pages
   backend.pages.clear();
-  state.entries.clear();
   state.listeners.clear();
-  state.builder = Builder{};
+  {
+    // Swapped with a fresh one, not assigned from a temporary: GCC 12 at -O3 takes the
+    // temporary's strings for uninitialized (-Wmaybe-uninitialized).
+    Builder dropped;
+    std::swap(state.builder, dropped);
+  }
   state.on_run_event = nullptr;
   {
     std::lock_guard lock(state.labels_mutex);
@@ -237,7 +271,11 @@ std::optional<std::string> page_call(const AppHandle& app, const std::string& la
 
 }  // namespace headless
 
-core::AppCore& core::core_of(const AppHandle& app) { return *app.state; }
+Result<std::unique_ptr<Backend>> make_backend(const BackendOptions&, std::weak_ptr<core::AppCore> app) {
+  std::lock_guard lock(headless::current_mutex);
+  headless::current_app = std::move(app);
+  return std::unique_ptr<Backend>(std::make_unique<headless::Headless>());
+}
 
 bool on_main_thread() {
   auto app = headless::current();

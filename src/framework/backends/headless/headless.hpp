@@ -8,7 +8,7 @@
 // Every observable step is written to one log, in order:
 //   "create quick", "load quick <address>", "show quick", "hide quick", "unminimize quick",
 //   "focus quick", "move quick 750 40", "event quick <event> <payload JSON>" (a script that
-//   reached the page's listeners), "post", "downloads lookup", "watch keys",
+//   reached the page's listeners), "post", "downloads lookup", "open <address>", "quit", "watch keys",
 //   "trusted_with_prompt", "trusted", "start shortcuts", "grab <text>", "ungrab <code>",
 //   "ungrab all".
 // Threads: log and post from any thread; the rest on the test's main thread.
@@ -35,9 +35,6 @@
 
 namespace kestrin::framework {
 
-// The headless backend's record is the core's alone.
-struct AppState : core::AppCore {};
-
 namespace headless {
 
 struct Page {
@@ -49,12 +46,34 @@ struct Page {
   std::vector<std::string> scripts;      // every script run in the view, in order
 };
 
-struct Headless final : Backend {
+struct Headless;
+
+// A window's side in memory: its page in the backend's `pages`, under its label.
+struct HeadlessWindow final : BackendWindow {
+  HeadlessWindow(Headless& owner, std::string name) : backend(owner), label(std::move(name)) {}
+  Headless& backend;
+  std::string label;
+
+  void load(const url::Url& address) override;
+  void first_show(const WindowPlan& plan) override;
+  Result<void> show() override;
+  Result<void> hide() override;
+  Result<void> unminimize() override;
+  Result<void> set_focus() override;
+  Result<void> set_position(double x, double y) override;
+  bool is_visible() override;
+  bool shows_recovery_page() override;
+  void run_script(const std::string& script) override;
+};
+
+struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   // Set by the test.
   std::set<std::string> failing;  // "create <label>", "show", "hide", "unminimize", "focus",
                                   // "move", "monitor", "downloads": these report an error
   std::optional<Monitor> monitor = Monitor{0, 0, 1920, 1080, 1};
-  std::filesystem::path downloads = "/home/pathologist/Downloads";
+  std::filesystem::path downloads_path = "/home/pathologist/Downloads";
+  paths::DirectoryBases directory_bases;
+  std::string working_directory = "/";
   // The real loop may run a post from its own thread at once; off by default (always queued).
   bool posts_run_at_once_on_main = false;
   std::thread::id main_thread = std::this_thread::get_id();
@@ -69,24 +88,24 @@ struct Headless final : Backend {
   std::size_t run_pending();
   void wait_for_posted();  // until a task is queued (for tasks posted by other threads)
 
-  // Backend
-  Result<void> create_window(const WindowPlan& plan) override;
-  void load(std::string_view label, const url::Url& address) override;
-  void first_show(const WindowPlan& plan) override;
-  Result<void> show(std::string_view label) override;
-  Result<void> hide(std::string_view label) override;
-  Result<void> unminimize(std::string_view label) override;
-  Result<void> set_focus(std::string_view label) override;
-  Result<void> set_position(std::string_view label, double x, double y) override;
-  bool is_visible(std::string_view label) override;
-  bool shows_own_page(std::string_view label) override;
+  bool quit_asked = false;
+
+  // Backend. The loop runs the launch and what it queues, then ends with status 0.
+  LoopEnd run_loop(std::function<void()> activate) override;
+  void quit() override;
+  Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) override;
   Result<std::optional<Monitor>> primary_monitor() override;
-  void run_script(std::string_view label, const std::string& script) override;
   bool on_main_thread() override;
   Result<void> post(std::function<void()> task) override;
   void when_idle(std::function<void()> task) override;
   const Service* find_group(std::string_view name) override;
-  Result<std::filesystem::path> downloads_folder() override;
+  DefaultHandlerOpener& opener() override { return *this; }
+  StandardFolders& folders() override { return *this; }
+  // The opener and the folders: "open <address>", "downloads lookup".
+  Result<void> open(const std::string& address) override;
+  Result<std::filesystem::path> downloads() override;
+  paths::DirectoryBases bases() override { return directory_bases; }
+  std::string current_directory() override { return working_directory; }
 
   // Keys and timers (headless_keys.hpp). advance moves the clock by `by`, running every timer
   // due by then, each at its own time, earliest first; on the main thread.

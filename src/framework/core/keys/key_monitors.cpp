@@ -27,7 +27,7 @@ Result<void> ensure_source(core::AppCore& core) {
 
 Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
                                 std::function<void(const KeyEvent&)> handler) {
-  core::AppCore& core = core::core_of(app);
+  core::AppCore& core = *app.state;
   if (auto started = ensure_source(core); !started) return started;
   core.key_monitors.global.push_back({mask, std::move(handler)});
   return success();
@@ -35,29 +35,29 @@ Result<void> add_global_monitor(const AppHandle& app, std::uint64_t mask,
 
 Result<void> add_local_monitor(const AppHandle& app, std::uint64_t mask,
                                std::function<KeyEvent(const KeyEvent&)> handler) {
-  core::AppCore& core = core::core_of(app);
+  core::AppCore& core = *app.state;
   if (auto started = ensure_source(core); !started) return started;
   core.key_monitors.local.push_back({mask, std::move(handler)});
   return success();
 }
 
 bool is_process_trusted_with_prompt(const AppHandle& app) {
-  return core::core_of(app).backend->key_source().trusted_with_prompt();
+  return app.state->backend->key_source().trusted_with_prompt();
 }
 
 bool is_process_trusted(const AppHandle& app) {
-  return core::core_of(app).backend->key_source().trusted();
+  return app.state->backend->key_source().trusted();
 }
 
 void post_after(const AppHandle& app, std::chrono::milliseconds delay, std::function<void()> task) {
-  core::AppCore& core = core::core_of(app);
+  core::AppCore& core = *app.state;
   KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
   (void)core.backend->post_after(delay, std::move(task));
 }
 
 Service global_shortcut_service(ShortcutHandler handler) {
   return commands::shortcut_service(
-      [](const AppHandle& app) -> ShortcutGrabs& { return core::core_of(app).backend->shortcut_grabs(); },
+      [](const AppHandle& app) -> ShortcutGrabs& { return app.state->backend->shortcut_grabs(); },
       std::move(handler));
 }
 

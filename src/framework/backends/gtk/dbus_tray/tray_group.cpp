@@ -9,11 +9,11 @@
 
 #include <map>
 
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/groups/image_files.hpp"
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
-#include "framework/backends/gtk/groups/owners.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "framework/core/menus/tray_model.hpp"
 

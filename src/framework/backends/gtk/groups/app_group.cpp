@@ -3,7 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "framework/commands/app_commands.hpp"
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 
 namespace kestrin::framework {
@@ -17,11 +17,10 @@ Service app_group() {
   };
   operations.add_listener = [](const AppHandle& app, std::string event, const std::string& webview,
                                std::uint64_t handler) {
-    return add_listener(*app.state, std::move(event), webview, std::nullopt, handler);
+    return core::add_listener(*app.state, std::move(event), webview, std::nullopt, handler);
   };
   operations.remove_listener = [](const AppHandle& app, std::uint64_t id, const std::string& webview) {
-    std::erase_if(app.state->listeners,
-                  [&](const EventListener& l) { return l.id == id && l.webview_label == webview; });
+    core::remove_listener(*app.state, id, webview);
   };
   return commands::app_service(std::move(operations));
 }

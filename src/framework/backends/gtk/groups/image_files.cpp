@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/backends/gtk/groups/owners.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -2,7 +2,7 @@
 // site's menu bar drawn here. On this platform there is no application-wide menu: set_as_app_menu,
 // like set_as_window_menu, replaces the main window's menu bar, and the two commands for macOS's
 // Help and Window menus accept a menu and do nothing.
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
 #include "framework/core/menus/menu_model.hpp"

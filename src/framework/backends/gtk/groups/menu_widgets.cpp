@@ -4,11 +4,11 @@
 #include <set>
 
 #include "framework/core/menus/menu_state.hpp"
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/c_entry.hpp"
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/groups/image_files.hpp"
-#include "framework/backends/gtk/handles.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/recovery.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
@@ -185,9 +185,9 @@ void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
     case Predefined::fullscreen:
       return record.fullscreen ? gtk_window_unfullscreen(record.window) : gtk_window_fullscreen(record.window);
     case Predefined::hide:
-      for (auto& [label, other] : app.state->windows) gtk_widget_hide(GTK_WIDGET(other->window));
+      for (WindowRecord* other : all_records(*app.state)) (void)other->hide();
       return;
-    case Predefined::quit: return g_application_quit(G_APPLICATION(app.state->application.get()));
+    case Predefined::quit: return app.state->backend->quit();
     case Predefined::about: return about(app, record.window);
     case Predefined::reload: return reload_page(record.web_view);
     case Predefined::zoom_in: return zoom_view(record.web_view, ZoomChange::in);
@@ -244,7 +244,8 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
   (void)post(app, [app, root] {
     menu_state(app).redraws_due.erase(root);
     bool alive = find_node(menu_table(), root) != nullptr;
-    for (auto& [label, record] : app.state->windows) {
+    for (WindowRecord* record : all_records(*app.state)) {
+      if (!record->alive()) continue;
       SiteBar* site = site_bar_of(*record);
       if (!site || site->rid != root) continue;
       if (alive) {
@@ -286,7 +287,7 @@ void watch_menus(const AppHandle& app) {
   if (state.watching) return;
   state.watching = true;
   // The table's handler holds no handle of its own: the application owns the handler's state.
-  std::weak_ptr<AppState> weak = app.state;
+  std::weak_ptr<core::AppCore> weak = app.state;
   menu_table().changed = [weak](std::uint64_t root) {
     if (auto alive = weak.lock()) schedule_redraw(AppHandle{alive}, root);
   };
@@ -314,7 +315,7 @@ void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::stri
 
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
   WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail("no window labelled " + window);
+  if (!record) return fail(core::no_window_text(window));
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
   if (SiteBar* site = site_bar_of(*record)) drop_site_bar(*record, *site);
@@ -325,7 +326,7 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at) {
   WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail("no window labelled " + window);
+  if (!record) return fail(core::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
   GdkWindow* gdk_window = gtk_widget_get_window(view);
   if (!gdk_window || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "framework/commands/geometry.hpp"
-#include "framework/backends/gtk/app_state.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 
 // Every window's label, in label order; each window's view has the same label.
 inline std::vector<std::string> window_labels(const AppHandle& app) {
   std::vector<std::string> labels;
-  for (const auto& [label, record] : app.state->windows) labels.push_back(label);
+  for (const WindowRecord* record : all_records(*app.state)) labels.push_back(record->label);
   return labels;
 }
 

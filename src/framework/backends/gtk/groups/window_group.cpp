@@ -42,7 +42,7 @@ GdkMonitor* monitor_at(GdkDisplay* display, long long x, long long y) {
 
 class GtkWindowQueries final : public commands::WindowQueries {
  public:
-  GtkWindowQueries(const AppState& state, WindowRecord& record) : state_(state), record_(record) {}
+  GtkWindowQueries(const core::AppCore& state, WindowRecord& record) : state_(state), record_(record) {}
 
   Point inner_position() override {
     int x = 0, y = 0;
@@ -159,7 +159,7 @@ class GtkWindowQueries final : public commands::WindowQueries {
     return rect;
   }
 
-  const AppState& state_;
+  const core::AppCore& state_;
   WindowRecord& record_;
 };
 

@@ -1,14 +1,11 @@
-// plugin:path|… on GTK: the portable command table (framework/commands/path_commands.hpp) with
-// the standard directories as GLib names them (XDG on Linux).
+// The standard folders as GLib names them (XDG on Linux), for plugin:path and downloads.
 #include <glib.h>
 
-#include "framework/commands/path_commands.hpp"
 #include "framework/core/downloads/downloads_folder.hpp"
-#include "framework/backends/gtk/builtin_groups.hpp"
-#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/commands/path_text.hpp"
 
-namespace kestrin::framework {
+namespace kestrin::framework::gtk {
 namespace {
 
 std::optional<std::string> user_directory(GUserDirectory which) {
@@ -26,17 +23,21 @@ std::optional<std::string> user_executables() {
 
 // The shell bundles no files of its own; its resource directory is the one it runs from.
 std::optional<std::string> resource_directory() {
-  gtk::CharsPtr executable(g_file_read_link("/proc/self/exe", nullptr));
+  CharsPtr executable(g_file_read_link("/proc/self/exe", nullptr));
   if (!executable) return std::nullopt;
   return paths::dirname(executable.get());
 }
 
-paths::DirectoryBases platform_bases() {
+}  // namespace
+
+Result<std::filesystem::path> XdgFolders::downloads() { return downloads_folder(); }
+
+paths::DirectoryBases XdgFolders::bases() {
   paths::DirectoryBases bases;
   bases.audio = user_directory(G_USER_DIRECTORY_MUSIC);
   bases.document = user_directory(G_USER_DIRECTORY_DOCUMENTS);
   // The Downloads folder is the one that downloads are written to.
-  if (auto downloads = downloads_folder()) bases.download = downloads->string();
+  if (auto folder = downloads()) bases.download = folder->string();
   bases.picture = user_directory(G_USER_DIRECTORY_PICTURES);
   bases.public_share = user_directory(G_USER_DIRECTORY_PUBLIC_SHARE);
   bases.video = user_directory(G_USER_DIRECTORY_VIDEOS);
@@ -53,17 +54,9 @@ paths::DirectoryBases platform_bases() {
   return bases;
 }
 
-}  // namespace
-
-Service path_group() {
-  commands::PathOperations operations;
-  operations.bases = platform_bases;
-  operations.current_directory = [] {
-    gtk::CharsPtr cwd(g_get_current_dir());
-    return std::string(cwd.get());
-  };
-  operations.identifier = [](const AppHandle& app) { return framework::context(app).identifier; };
-  return commands::path_service(std::move(operations));
+std::string XdgFolders::current_directory() {
+  CharsPtr cwd(g_get_current_dir());
+  return std::string(cwd.get());
 }
 
-}  // namespace kestrin::framework
+}  // namespace kestrin::framework::gtk
