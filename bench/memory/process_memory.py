@@ -4,7 +4,7 @@
 Runs each given program (NAME=COMMAND, the command split on spaces; a shell built for the page
 server's address, or the start-up floor with the address as its argument) in the start-up
 benchmark's conditions (its own Xvfb, session bus and HOME, the same pages), alternating, and
-15 s after every page has loaded prints per process (shell, web, network):
+15 s after every page has loaded prints per process (shell, web, network, sandbox: bubblewrap and the bus proxy):
   PSS, USS, anonymous and file-backed private pages (smaps_rollup), and
   the run time of every thread over the idle window (by default the 10 s from 5 s after load, the
   start-up benchmark's steady window; --settle and --window move and widen it).
@@ -44,11 +44,14 @@ def role(pid):
         return "web"
     if "Network" in name:
         return "network"
+    # The web process's sandbox: bubblewrap and the bus proxy it confines, started by the shell.
+    if name in ("bwrap", "xdg-dbus-proxy"):
+        return "sandbox"
     return "ui"
 
 
 def memory_by_role(pids):
-    """smaps_rollup summed per role (ui, web, network) over the given processes."""
+    """smaps_rollup summed per role (ui, web, network, sandbox) over the given processes."""
     result = {}
     for pid in pids:
         entry = result.setdefault(role(pid), {})

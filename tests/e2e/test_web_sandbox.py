@@ -90,5 +90,71 @@ class WithoutUserNamespaces(ShellTest):
         self.assertEqual([l for l in shell.stderr() if "ERROR" in l or "bwrap" in l and l not in lines], [])
 
 
+FLATPAK_INFO = Path("/.flatpak-info")
+
+
+class WithoutASessionBus(ShellTest):
+    """The shell where its session bus address leads nowhere, as root and as an ordinary user.
+    WebKit binds the bus's folder into its bus proxy's sandbox: where that folder is missing it
+    ends the shell on the first page. Nothing may be left outside the shell's own folders either,
+    /.flatpak-info above all, which would leave every WebKit program on the machine unconfined."""
+
+    SESSION_BUS = False
+
+    def setUp(self):
+        if FLATPAK_INFO.exists():
+            self.fail("/.flatpak-info exists before the test: not ours, left alone")
+        super().setUp()
+        # Removed even when the test fails, so no other WebKit program is misled by it.
+        self.addCleanup(lambda: FLATPAK_INFO.unlink(missing_ok=True))
+
+    def start_as(self, user, address):
+        env = {"DBUS_SESSION_BUS_ADDRESS": address}
+        argv = [binary(self.BINARY)]
+        if user == "nobody":
+            home = Path(tempfile.mkdtemp(prefix="kestrin-e2e-nobody-"))
+            self.addCleanup(shutil.rmtree, home, True)
+            runtime = home / "run"
+            runtime.mkdir(mode=0o700)
+            for path in (home, runtime):
+                os.chown(path, NOBODY, NOBODY)
+            env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime))
+            argv = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + argv
+        shell = self.desktop.start(argv, env=env)
+        self.addCleanup(shell.stop)
+        return shell
+
+    def check(self, user, address, line):
+        """The shell started as user with this bus address shows the site, writes line (None: it
+        runs confined and says nothing) and leaves no /.flatpak-info."""
+        shell = self.start_as(user, address)
+        self.site.wait_loaded("main")
+        self.assertEqual(self.site.run_in("main", "return 6 * 7;").get("value"), 42)
+        self.assertTrue(shell.running())
+        pids = wait_until(lambda: web_processes(shell.pid), what="the web process")
+        namespaces = {mount_namespace(pid) for pid in pids}
+        if line is None:
+            self.assertNotIn(mount_namespace(shell.pid), namespaces)
+        else:
+            self.assertEqual(namespaces, {mount_namespace(shell.pid)})
+        self.assertEqual([l for l in shell.stderr() if l.startswith("kestrin:")], [line] if line else [],
+                         shell.stderr()[-5:])
+        self.assertFalse(FLATPAK_INFO.exists(), "the shell left /.flatpak-info behind")
+        shell.stop()
+        self.assertFalse(FLATPAK_INFO.exists(), "the shell left /.flatpak-info behind")
+
+    NOWHERE = "unix:path=/nonexistent/kestrin-no-bus"
+    SAID = UNCONFINED + "the session bus's folder /nonexistent (DBUS_SESSION_BUS_ADDRESS) does not exist for its bus proxy"
+
+    def test_root_with_the_bus_folder_missing(self):
+        self.check("root", self.NOWHERE, self.SAID)
+
+    def test_an_ordinary_user_with_the_bus_folder_missing(self):
+        self.check("nobody", self.NOWHERE, self.SAID)
+
+    def test_root_with_the_folder_there_and_no_bus_in_it_stays_confined(self):
+        self.check("root", f"unix:path={self.desktop.env['XDG_RUNTIME_DIR']}/bus", None)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -70,6 +70,9 @@ using Handle = std::unique_ptr<T, Deleter<T, release>>;
 
 inline void free_chars(char* p) { g_free(p); }
 using CharsPtr = Handle<char, free_chars>;
+// A NULL-ended array of strings, freed with its strings.
+inline void free_strv(char** p) { g_strfreev(p); }
+using StrvPtr = Handle<char*, free_strv>;
 
 // A list whose items someone else owns ("transfer container").
 using ListPtr = Handle<GList, g_list_free>;

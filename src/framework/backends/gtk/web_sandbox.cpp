@@ -27,6 +27,34 @@ constexpr const char* bus_proxy = "/usr/bin/xdg-dbus-proxy";
 const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", "--unshare-pid", "--unshare-uts",
                                   "--ro-bind", "/", "/", bus_proxy, "--version", nullptr};
 
+// Why this machine's state keeps the sandbox from working as it should, or "" when nothing does.
+std::string environment_fault() {
+  // WebKit takes a /.flatpak-info for a Flatpak and then leaves its own sandbox off, silently.
+  if (!g_getenv("FLATPAK_ID") && g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) {
+    return "/.flatpak-info exists outside Flatpak, so WebKit leaves its sandbox off (remove the file)";
+  }
+  // WebKit binds the session bus's folder into its bus proxy's sandbox; where that folder does
+  // not exist, bubblewrap refuses and WebKit ends the whole shell on the first page.
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address) return "";
+  gtk::StrvPtr entries(g_strsplit(address, ";", -1));
+  for (char** entry = entries.get(); *entry; ++entry) {
+    if (!g_str_has_prefix(*entry, "unix:")) continue;
+    gtk::StrvPtr keys(g_strsplit(*entry + 5, ",", -1));
+    for (char** key = keys.get(); *key; ++key) {
+      if (!g_str_has_prefix(*key, "path=")) continue;
+      gtk::CharsPtr path(g_uri_unescape_string(*key + 5, nullptr));
+      if (!path) continue;
+      gtk::CharsPtr folder(g_path_get_dirname(path.get()));
+      if (!g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+        return std::string("the session bus's folder ") + folder.get() +
+               " (DBUS_SESSION_BUS_ADDRESS) does not exist for its bus proxy";
+      }
+    }
+  }
+  return "";
+}
+
 void say_unconfined(const std::string& reason) {
   std::string line = reason;
   // Only the first line of what the check wrote, trimmed: the reason in one line of standard error.
@@ -80,6 +108,11 @@ void confine_web_content(WebKitWebContext* context) {
   gtk::CharsPtr errors(err_text);
   if (!g_subprocess_get_successful(check->process.get())) {
     say_unconfined(errors ? errors.get() : "");
+    return;
+  }
+  // Checked last, as late as can be before the first web process.
+  if (auto fault = environment_fault(); !fault.empty()) {
+    say_unconfined(fault);
     return;
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);

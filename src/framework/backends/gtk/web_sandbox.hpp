@@ -11,9 +11,11 @@ namespace kestrin::framework {
 // check runs while the shell starts its windows.
 void start_sandbox_check(WebKitWebContext* context);
 
-// Confines the context's web processes when the check passed. When it did not (a container
-// without user namespaces, say), says so in one line of standard error and lets web content run
-// unconfined: WebKit itself would end the shell on the first page.
+// Confines the context's web processes when the check passed and nothing on the machine keeps the
+// sandbox from working (a session bus address whose folder does not exist, a stray
+// /.flatpak-info). When something does (a container without user namespaces, say), says so in
+// one line of standard error and lets web content run unconfined: WebKit itself would end the
+// shell on the first page, or leave the sandbox off without a word.
 void confine_web_content(WebKitWebContext* context);
 
 }  // namespace kestrin::framework
