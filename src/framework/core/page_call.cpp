@@ -90,7 +90,7 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
   }
   if (!command) return fail("malformed page call: the command name is missing or not JSON text of a string");
   if (outcome.verdict == access::Verdict::refused) return fail(outcome.message);
-  // The shell's own page carries the site's address but none of the site's code: nothing that
+  // The shell's recovery page carries the site's address but none of the site's code: nothing that
   // comes from it is a call of the site.
   if (entry->window && entry->window->shows_recovery_page()) return fail(access::refusal_text(info.command));
 

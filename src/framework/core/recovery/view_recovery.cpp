@@ -96,7 +96,7 @@ void on_load_failed(ViewRecovery& rec, const LoadFailure& failure) {
     case LoadEnd::failed:
       break;
   }
-  // The shell's own page failing to show would only be shown again.
+  // The shell's recovery page failing to show would only be shown again.
   if (rec.drawing == Drawing::loading) return;
   note_failure(rec.schedule);
   RecoveryPage page;

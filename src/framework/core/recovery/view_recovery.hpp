@@ -1,5 +1,5 @@
 // Recovery of a window's page: when the site cannot be reached, its certificate cannot be
-// trusted, or the web process is lost, the view shows the shell's own page in place of the site
+// trusted, or the web process is lost, the view shows the shell's recovery page in place of the site
 // page (keeping the site's address) and loads the site again by itself: after the back-off's
 // waits, at once when the network comes back, and whenever the user asks. After repeated crashes
 // it stops and leaves it to the user, and one Reload brings back every window that lost its page.
@@ -31,7 +31,7 @@ struct RecoveryView {
   virtual ~RecoveryView() = default;
   // Loads the site page at this address.
   virtual void load(const std::string& address) = 0;
-  // Shows the shell's own page (html) as the alternate content for address, so the view's
+  // Shows the shell's recovery page (html) as the alternate content for address, so the view's
   // address stays the site's.
   virtual void show_shell_page(const std::string& html, const std::string& address) = 0;
   // Reloads the site page the view shows, asking its beforeunload handler first.
@@ -80,7 +80,7 @@ struct ViewRecovery {
   ViewRecovery(const ViewRecovery&) = delete;
   ViewRecovery& operator=(const ViewRecovery&) = delete;
 
-  // Where the shell's own page is in being drawn: asked for, then under way until it commits.
+  // Where the shell's recovery page is in being drawn: asked for, then under way until it commits.
   enum class Drawing { none, requested, loading };
 
   RecoveryGroup& group;
@@ -110,7 +110,7 @@ void on_web_process_ended(ViewRecovery& recovery, ProcessEnd end, const std::str
 // The shell's page's button was pressed (the message may come from any page of the view).
 void on_retry_pressed(ViewRecovery& recovery);
 
-// The Reload command: the site page is reloaded; in place of the shell's own page, the page it
+// The Reload command: the site page is reloaded; in place of the shell's recovery page, the page it
 // stands for is loaded again.
 void on_reload(ViewRecovery& recovery);
 
@@ -121,7 +121,7 @@ void on_timer_due(ViewRecovery& recovery);
 // The platform's network monitor changed; available: the network can be reached.
 void on_network_changed(RecoveryGroup& group, bool available);
 
-// Whether the view shows the shell's own page instead of a site page.
+// Whether the view shows the shell's recovery page instead of a site page.
 bool showing_shell_page(const ViewRecovery& recovery);
 
 }  // namespace kestrin::framework
