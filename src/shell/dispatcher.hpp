@@ -1,4 +1,4 @@
-// The shell's own page commands, show_main and hide_quick. Main thread.
+// The shell's commands for its pages, show_main and hide_quick. Main thread.
 #pragma once
 
 #include <optional>

@@ -125,7 +125,7 @@ std::vector<Case> cases() {
        call("plugin:__channel__|fetch", "main", other), Verdict::admitted, {}},
       {"a page address that does not parse is remote", title_for_main,
        call("plugin:window|title", "main", "not an address"), Verdict::refused, {}},
-      {"the shell's own page scheme is local", title_for_main,
+      {"the shell's page scheme is local", title_for_main,
        call("plugin:window|title", "main", "kestrin://localhost/"), Verdict::admitted, {}},
       {"a blob address made by the site has its origin", title_for_main,
        call("plugin:window|title", "main", "blob:https://app.example/0b7c"), Verdict::admitted,
@@ -167,11 +167,11 @@ TEST(CheckCall, WrongKeyDropsBeforeAnythingElse) {
 TEST(OriginKind, SiteWithAnOpaqueOriginMakesOnlyOwnSchemePagesLocal) {
   const auto site = kestrin::url::parse("file:///srv/app/index.html").value();
   const auto same_file = kestrin::url::parse("file:///srv/app/index.html").value();
-  const auto own_page = kestrin::url::parse("kestrin://localhost/").value();
+  const auto shell_page = kestrin::url::parse("kestrin://localhost/").value();
   const auto other_scheme = kestrin::url::parse("shell://localhost/").value();
   EXPECT_EQ(origin_kind(same_file, site), OriginKind::remote);
-  EXPECT_EQ(origin_kind(own_page, site), OriginKind::local);
-  EXPECT_EQ(origin_kind(own_page, site, "shell"), OriginKind::remote);
+  EXPECT_EQ(origin_kind(shell_page, site), OriginKind::local);
+  EXPECT_EQ(origin_kind(shell_page, site, "shell"), OriginKind::remote);
   EXPECT_EQ(origin_kind(other_scheme, site, "shell"), OriginKind::local);
 }
 

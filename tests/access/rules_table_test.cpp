@@ -105,7 +105,7 @@ const Caller callers[] = {
      Admits::quick_grants, true},
     {"own site, port spelt out, in main", "main", "https://app.kestrin.corvanta.health:443/",
      Admits::main_grants, true},
-    {"own page scheme in main", "main", "kestrin://localhost/index.html", Admits::main_grants,
+    {"shell page scheme in main", "main", "kestrin://localhost/index.html", Admits::main_grants,
      true},
     {"another origin in main", "main", "https://evil.example/", Admits::nothing, false},
     {"the site's host over http in main", "main", "http://app.kestrin.corvanta.health/",

@@ -98,7 +98,7 @@ TEST(PageCallOwnPage, NothingFromTheShellsOwnPageRunsEvenWithTheKey) {
   AppHandle app = headless::make_app(bridge_builder());
   auto address = url::parse("https://h.example/");
   ASSERT_TRUE(create_window(app, "main", address.value(), WindowAttributes{}).ok());
-  headless::backend_of(app).pages.at("main").own_page = true;
+  headless::backend_of(app).pages.at("main").recovery_page = true;
 
   EXPECT_EQ(headless::page_call(app, "main", framed("key", R"("show_main")", "{}")),
             R"([false,"Command show_main not allowed by ACL"])");

@@ -212,14 +212,14 @@ class OtherOrigins(AccessTest):
         self.assertEqual(where, {frame_id: "about:blank" for frame_id, _ in cases})
         self.assertEqual(self.other.requests, [])
 
-        # The shell's own page scheme answers nothing, to any request.
+        # The shell's page scheme answers nothing, to any request.
         for path in ("index.html", "", "js/kestrin.js"):
             with self.subTest(path=path):
                 self.assertEqual(self.run_js("main", f"""
                     const r = await fetch("kestrin://localhost/{path}");
                     return r.status;"""), 404)
 
-        # Nor does a redirect take the main window to another origin or to the shell's own scheme.
+        # Nor does a redirect take the main window to another origin or to the shell's scheme.
         # WebKit never settles a fetch that is in flight while a navigation starts or is cancelled,
         # so from here on the page reports by fresh requests of its own, not through the harness:
         # after each redirecting page it keeps asking /access/alive until the site has seen 20 such

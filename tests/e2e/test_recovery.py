@@ -1,7 +1,7 @@
-"""Recovery: the shell's own page when the site cannot be reached, its certificate cannot be
+"""Recovery: the shell's recovery page when the site cannot be reached, its certificate cannot be
 trusted, or the web process dies; loading the site again by itself; Reload in the View menu.
 
-The site on 127.0.0.1:5200 is stopped and started by the tests. What the shell's own page says is
+The site on 127.0.0.1:5200 is stopped and started by the tests. What the shell's recovery page says is
 read as the user would take it: the test selects the window's text and copies it (Ctrl+A,
 Ctrl+C), then reads the clipboard. Web processes are found as WebKitWebProcess children of the
 shell and killed by their PIDs.

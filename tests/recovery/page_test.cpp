@@ -1,4 +1,4 @@
-// The shell's own page: its words for each problem, its one button, and the escaping of the
+// The shell's recovery page: its words for each problem, its one button, and the escaping of the
 // address and error text that come from outside.
 #include <gtest/gtest.h>
 

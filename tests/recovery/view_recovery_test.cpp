@@ -1,5 +1,5 @@
 // The recovery of a window's page, driven as the backend drives it: WebKit's events in the
-// order a test chooses, a clock the test moves, and a record of what the recovery asked of each
+// order a test chooses, the headless backend's timers on a clock the test moves, and a record of what the recovery asked of each
 // view (loads, the shell's page, reloads) with the time it asked.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/backends/headless/headless.hpp"
 #include "framework/core/recovery/view_recovery.hpp"
 
 namespace kestrin::framework {
@@ -27,30 +28,27 @@ constexpr const char* stopped = "The page stopped working|Reload";
 struct Desk;
 
 // A view as the backend carries out the recovery's requests: it writes them down.
-struct TestView final : RecoveryView, RecoveryTimer {
+struct TestView final : RecoveryView {
   Desk& desk;
   std::string name;
   std::string site;  // the address the view shows when the site answers
-  std::optional<RecoveryTime> due;
   std::unique_ptr<ViewRecovery> recovery;
 
   TestView(Desk& on, std::string called, std::string address);
   void load(const std::string& address) override;
   void show_shell_page(const std::string& html, const std::string& address) override;
   void reload() override;
-  void arm(std::chrono::milliseconds after) override;
-  void cancel() override { due.reset(); }
 };
 
 struct Desk {
-  RecoveryTime now{};
-  RecoveryGroup group;
+  headless::Headless backend;  // its timers, on its clock
+  RecoveryGroup group{backend};
   std::map<std::string, std::unique_ptr<TestView>> views;
   std::vector<std::string> log;
 
   Desk() {
     group.page_template = page_template;
-    group.now = [this] { return now; };
+    group.now = [this] { return RecoveryTime(backend.clock.now); };
     add("main", "http://site/");
     add("quick", "http://site/quick");
   }
@@ -61,25 +59,12 @@ struct Desk {
   TestView& view(const std::string& name) { return *views.at(name); }
 
   void note(const std::string& view, const std::string& what) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    auto ms = backend.clock.now.count();
     log.push_back(std::to_string(ms) + " " + view + " " + what);
   }
 
-  // Moves the clock by `by`, waking each view whose timer comes due on the way, in time order.
-  void wait(std::chrono::milliseconds by) {
-    RecoveryTime until = now + by;
-    for (;;) {
-      TestView* next = nullptr;
-      for (auto& [name, view] : views) {
-        if (view->due && *view->due <= until && (!next || *view->due < *next->due)) next = view.get();
-      }
-      if (!next) break;
-      now = std::max(now, *next->due);
-      next->due.reset();
-      on_timer_due(*next->recovery);
-    }
-    now = until;
-  }
+  // Moves the clock by `by`, running each timer that comes due on the way, in time order.
+  void wait(std::chrono::milliseconds by) { backend.advance(by); }
 
   // One step, written as the test tables write it: "wait <ms>", "network up|down", or
   // "<view>: <event>".
@@ -131,14 +116,13 @@ struct Desk {
 
 TestView::TestView(Desk& on, std::string called, std::string address)
     : desk(on), name(std::move(called)), site(std::move(address)) {
-  recovery = std::make_unique<ViewRecovery>(desk.group, *this, *this);
+  recovery = std::make_unique<ViewRecovery>(desk.group, *this);
 }
 void TestView::load(const std::string& address) { desk.note(name, "load " + address); }
 void TestView::show_shell_page(const std::string& html, const std::string& address) {
   desk.note(name, "show " + html + " for " + address);
 }
 void TestView::reload() { desk.note(name, "reload"); }
-void TestView::arm(std::chrono::milliseconds after) { due = desk.now + after; }
 
 std::string shows(long ms, const std::string& view, const std::string& page, const std::string& address) {
   return std::to_string(ms) + " " + view + " show " + page + " for " + address;
@@ -326,7 +310,7 @@ TEST(ViewRecovery, AnEarlyOrStrayWakeUpMakesNoAttempt) {
   desk.wait(400ms);
   on_timer_due(*main.recovery);  // woken 600 ms early
   EXPECT_EQ(desk.log.size(), 1u);
-  ASSERT_TRUE(main.due) << "the early wake-up dropped the planned attempt";
+  ASSERT_EQ(desk.backend.clock.timers.size(), 1u) << "the early wake-up dropped the planned attempt";
   desk.wait(600ms);
   EXPECT_EQ(desk.log.back(), loads(1000, "main", "http://site/"));
   // A wake-up with the attempt under way or after a success does nothing.
@@ -341,6 +325,7 @@ TEST(ViewRecovery, AViewThatGoesLeavesItsGroupAndItsTimer) {
   desk.run({"main: refused", "main: loads", "quick: refused", "quick: loads"});
   desk.views.erase("quick");
   ASSERT_EQ(desk.group.views.size(), 1u);
+  EXPECT_EQ(desk.backend.clock.timers.size(), 1u) << "the view's wake-up outlived it";
   desk.step("network up");
   EXPECT_EQ(desk.log.back(), loads(0, "main", "http://site/"));
 }

@@ -16,8 +16,8 @@
 
 namespace kestrin::framework::access {
 
-// The scheme of the shell's own pages (it serves nothing); pages on it count as local.
-inline constexpr std::string_view own_page_scheme = "kestrin";
+// The scheme of the shell's pages (it serves nothing); pages on it count as local.
+inline constexpr std::string_view shell_page_scheme = "kestrin";
 
 // The framework's command for fetching channel data, admitted without a lookup. The bridge has
 // no such channel today, so nothing serves this name and a call to it ends as "not found".
@@ -37,10 +37,10 @@ bool glob_match(std::string_view pattern, std::string_view text);
 enum class OriginKind { local, remote };
 
 // Local when the page has the site address's origin (same scheme, host and port), or uses the
-// shell's own page scheme. An opaque origin is never the site's, so a site address with an
+// shell's page scheme. An opaque origin is never the site's, so a site address with an
 // opaque origin makes only own-scheme pages local.
 OriginKind origin_kind(const url::Url& page, const url::Url& site,
-                       std::string_view own_scheme = own_page_scheme);
+                       std::string_view shell_scheme = shell_page_scheme);
 
 // --- checking a call -------------------------------------------------------------------------
 
@@ -79,7 +79,7 @@ std::optional<std::vector<const Grant*>> lookup_access(const AccessRules& rules,
 // service-wide list of its service when there is one. A page address that does not parse is
 // remote.
 CheckOutcome check_call(const AccessRules& rules, const url::Url& site, std::string_view run_key,
-                        const CallInfo& call, std::string_view own_scheme = own_page_scheme);
+                        const CallInfo& call, std::string_view shell_scheme = shell_page_scheme);
 
 // What the checks need of the calling page: its origin kind and its address as the URL standard
 // writes it. Fixed for as long as the page's address is, so a caller may keep it per address.
@@ -88,7 +88,7 @@ struct CallerPage {
   std::string address;
 };
 CallerPage caller_page(std::string_view page_url, const url::Url& site,
-                       std::string_view own_scheme = own_page_scheme);
+                       std::string_view shell_scheme = shell_page_scheme);
 
 // check_call with the caller's page already worked out (caller_page of call.page_url).
 CheckOutcome check_call(const AccessRules& rules, std::string_view run_key, const CallInfo& call,

@@ -63,16 +63,16 @@ std::optional<std::vector<const Grant*>> lookup_access(const AccessRules& rules,
   return matched;
 }
 
-CallerPage caller_page(std::string_view page_url, const url::Url& site, std::string_view own_scheme) {
+CallerPage caller_page(std::string_view page_url, const url::Url& site, std::string_view shell_scheme) {
   const auto page = url::parse(page_url);
   if (!page) return {OriginKind::remote, std::string(page_url)};
-  return {origin_kind(page.value(), site, own_scheme), page->href()};
+  return {origin_kind(page.value(), site, shell_scheme), page->href()};
 }
 
 CheckOutcome check_call(const AccessRules& rules, const url::Url& site, std::string_view run_key,
-                        const CallInfo& call, std::string_view own_scheme) {
+                        const CallInfo& call, std::string_view shell_scheme) {
   if (call.key != run_key) return check_call(rules, run_key, call, CallerPage{});
-  return check_call(rules, run_key, call, caller_page(call.page_url, site, own_scheme));
+  return check_call(rules, run_key, call, caller_page(call.page_url, site, shell_scheme));
 }
 
 CheckOutcome check_call(const AccessRules& rules, std::string_view run_key, const CallInfo& call,

@@ -133,6 +133,15 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
                                               const std::string& page_url, std::string_view posted);
 // The answer as the bridge script reads it: [true, value] or [false, error text].
 std::string answer_text(const CommandResult& result);
+// settle_page_call's answer as text, for a backend's reply: an exception on the way becomes the
+// call's error (or, when even that cannot be written, a line on standard error and no answer).
+std::optional<std::string> answer_page_message(const AppHandle& app, std::string_view label,
+                                               const std::string& page_url, std::string_view posted);
+// What a page's message is answered with once its window is gone.
+inline constexpr const char* window_gone_reply = "the window is gone";
+// The scripts every view runs at the start of each document, in order: the bridge with this
+// run's key, then each service's page scripts.
+std::vector<std::string> page_scripts(const AppCore& core);
 const Service* find_service(AppCore& core, std::string_view name);
 
 // --- run events (app.cpp) -------------------------------------------------------------------

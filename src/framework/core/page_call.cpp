@@ -8,6 +8,7 @@
 
 #include "framework/commands/path_commands.hpp"
 #include "framework/core/app_core.hpp"
+#include "framework/page/embedded.hpp"
 #include "framework/core/page_calls/page_call_text.hpp"
 
 namespace kestrin::framework::core {
@@ -66,7 +67,7 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
                                               const std::string& page_url, std::string_view posted) {
   AppCore& core = *app.state;
   WindowEntry* entry = find_entry(core, label);
-  if (!entry) return CommandResult(fail("the window is gone"));
+  if (!entry) return CommandResult(fail(window_gone_reply));
   const FramedCall framed = unframe_call(posted);
   const std::optional<std::string> command = name_of(framed.command);
 
@@ -90,7 +91,7 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
   }
   if (!command) return fail("malformed page call: the command name is missing or not JSON text of a string");
   if (outcome.verdict == access::Verdict::refused) return fail(outcome.message);
-  // The shell's own page carries the site's address but none of the site's code: nothing that
+  // The shell's recovery page carries the site's address but none of the site's code: nothing that
   // comes from it is a call of the site.
   if (entry->window && entry->window->shows_recovery_page()) return fail(access::refusal_text(info.command));
 
@@ -110,6 +111,36 @@ std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_
     return fail("invalid args for command " + call.name + ": expected an object");
   }
   return run_call(core, call);
+}
+
+std::optional<std::string> answer_page_message(const AppHandle& app, std::string_view label,
+                                               const std::string& page_url, std::string_view posted) {
+  try {
+    std::optional<CommandResult> result = settle_page_call(app, label, page_url, posted);
+    if (!result) return std::nullopt;
+    return answer_text(*result);
+  } catch (const std::exception& error) {
+    try {
+      return answer_text(fail(std::string("the call could not be answered: ") + error.what()));
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  std::fputs("kestrin: a page call could not be answered\n", stderr);
+  return std::nullopt;
+}
+
+std::vector<std::string> page_scripts(const AppCore& core) {
+  std::string bridge = embedded_bridge_script();
+  constexpr std::string_view key_slot = "@BRIDGE_KEY@";
+  for (std::size_t at = bridge.find(key_slot); at != std::string::npos;
+       at = bridge.find(key_slot, at + core.bridge_key.size())) {
+    bridge.replace(at, key_slot.size(), core.bridge_key);
+  }
+  std::vector<std::string> scripts{std::move(bridge)};
+  for (const Service& service : core.builder.services)
+    scripts.insert(scripts.end(), service.page_scripts.begin(), service.page_scripts.end());
+  return scripts;
 }
 
 std::string answer_text(const CommandResult& result) {

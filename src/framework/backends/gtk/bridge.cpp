@@ -2,18 +2,17 @@
 // (NUL bytes included) and handed to the core, which settles it; its answer text goes back as
 // the message's reply. The bridge script's request for its page's events is kept, reply and all,
 // until the core answers it with their text.
-#include <cstdio>
-#include <exception>
 #include <memory>
 
 #include "framework/core/app_core.hpp"
+#include "framework/backends/gtk/c_entry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {
 
-void answer(JSCContext* js, WebKitScriptMessageReply* reply, const CommandResult& result) {
-  auto value = gtk::adopt(jsc_value_new_string(js, core::answer_text(result).c_str()));
+void reply_text(JSCContext* js, WebKitScriptMessageReply* reply, const std::string& text) {
+  auto value = gtk::adopt(jsc_value_new_string(js, text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -47,27 +46,18 @@ void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* m
   // of the run (WebKit then settles the page's promise with undefined, never with an answer).
   JSCContext* js = message ? jsc_value_get_context(message) : nullptr;
   if (!js) return;
-  try {
+  gtk::guarded("a page call", [&] {
     BytesPtr bytes;
     const std::string_view posted = posted_text(message, bytes);
     if (core::is_events_request(*app.state, posted)) {
       if (!core::wait_for_events(*app.state, record.label, events_answer(js, reply)))
-        webkit_script_message_reply_return_error_message(reply, "the window is gone");
+        webkit_script_message_reply_return_error_message(reply, core::window_gone_reply);
       return;
     }
     const char* page_uri = webkit_web_view_get_uri(record.web_view);
-    std::optional<CommandResult> result =
-        core::settle_page_call(app, record.label, page_uri ? page_uri : "", posted);
-    if (result) answer(js, reply, *result);
-  } catch (const std::exception& error) {
-    try {
-      answer(js, reply, fail(std::string("the call could not be answered: ") + error.what()));
-    } catch (...) {
-      std::fputs("kestrin: a page call could not be answered\n", stderr);
-    }
-  } catch (...) {
-    std::fputs("kestrin: a page call could not be answered\n", stderr);
-  }
+    if (auto text = core::answer_page_message(app, record.label, page_uri ? page_uri : "", posted))
+      reply_text(js, reply, *text);
+  });
 }
 
 }  // namespace kestrin::framework

@@ -8,6 +8,7 @@
 
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/c_entry.hpp"
+#include "framework/core/desktop/script_dialogs.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -32,19 +33,24 @@ struct PendingDialog {
   }
 };
 
-void answer_dismissed(WebKitScriptDialog* dialog) {
+ScriptDialogKind kind_of(WebKitScriptDialog* dialog) {
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-      break;
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      // Nobody can be asked: the page may go.
-      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-      break;
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-    case WEBKIT_SCRIPT_DIALOG_PROMPT:  // no text set: prompt() returns null
-      break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT: return ScriptDialogKind::alert;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM: return ScriptDialogKind::confirm;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT: return ScriptDialogKind::prompt;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: break;
   }
+  return ScriptDialogKind::leaving;
+}
+
+bool is_confirmation(ScriptDialogKind kind) {
+  return kind == ScriptDialogKind::confirm || kind == ScriptDialogKind::leaving;
+}
+
+// No text set for a prompt: prompt() returns null.
+void answer_dismissed(WebKitScriptDialog* dialog) {
+  const ScriptDialogKind kind = kind_of(dialog);
+  if (is_confirmation(kind)) webkit_script_dialog_confirm_set_confirmed(dialog, dismissed_confirmation(kind));
 }
 
 void on_response(GtkDialog* gtk_dialog, gint response, gpointer data) {
@@ -52,17 +58,10 @@ void on_response(GtkDialog* gtk_dialog, gint response, gpointer data) {
     auto& pending = *static_cast<PendingDialog*>(data);
     WebKitScriptDialog* script = pending.script.get();
     const bool accepted = response == GTK_RESPONSE_OK;
-    switch (webkit_script_dialog_get_dialog_type(script)) {
-      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-        webkit_script_dialog_confirm_set_confirmed(script, accepted);
-        break;
-      case WEBKIT_SCRIPT_DIALOG_PROMPT:
-        if (accepted) webkit_script_dialog_prompt_set_text(script, gtk_entry_get_text(GTK_ENTRY(pending.entry)));
-        break;
-      case WEBKIT_SCRIPT_DIALOG_ALERT:
-        break;
-    }
+    const ScriptDialogKind kind = kind_of(script);
+    if (is_confirmation(kind)) webkit_script_dialog_confirm_set_confirmed(script, accepted);
+    else if (kind == ScriptDialogKind::prompt && accepted)
+      webkit_script_dialog_prompt_set_text(script, gtk_entry_get_text(GTK_ENTRY(pending.entry)));
     pending.answered = true;
     webkit_script_dialog_close(script);
   });
@@ -70,22 +69,15 @@ void on_response(GtkDialog* gtk_dialog, gint response, gpointer data) {
 }
 
 GtkWidget* make_dialog(const AppHandle& app, GtkWindow* parent, WebKitScriptDialog* script) {
-  const auto type = webkit_script_dialog_get_dialog_type(script);
-  const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      leaving ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
-      leaving ? "Leave this page?" : webkit_script_dialog_get_message(script));
+  const ScriptDialogText text = script_dialog_text(kind_of(script), webkit_script_dialog_get_message(script));
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             text.question ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_OTHER,
+                                             GTK_BUTTONS_NONE, "%s", text.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), framework::context(app).product_name.c_str());
-  if (leaving) {
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                             "Changes you made may not be saved.");
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Stay", GTK_RESPONSE_CANCEL, "_Leave", GTK_RESPONSE_OK, nullptr);
-  } else if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
-  } else {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr);
-  }
+  if (!text.secondary.empty())
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.secondary.c_str());
+  for (const ScriptDialogButton& button : text.buttons)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), button.label.c_str(), button.accepts ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   return dialog;
 }
@@ -102,7 +94,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
     auto owned = std::make_unique<PendingDialog>();
     owned->script = ScriptDialogPtr(webkit_script_dialog_ref(script));
     PendingDialog* pending = owned.get();
-    if (webkit_script_dialog_get_dialog_type(script) == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    if (kind_of(script) == ScriptDialogKind::prompt) {
       pending->entry = gtk_entry_new();
       if (const char* text = webkit_script_dialog_prompt_get_default_text(script)) {
         gtk_entry_set_text(GTK_ENTRY(pending->entry), text);

@@ -10,7 +10,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   auto* ctx = static_cast<ViewContext*>(data);
   WindowRecord* record = find_record(*ctx->app.state, ctx->label);
   if (record) handle_page_message(ctx->app, *record, value, reply);
-  else webkit_script_message_reply_return_error_message(reply, "the window is gone");
+  else webkit_script_message_reply_return_error_message(reply, core::window_gone_reply);
   return TRUE;
 }
 

@@ -35,10 +35,10 @@ void drop_listeners_on_commit(WebKitWebView* view);
 // The microphone for the site's own pages, nothing else (view_permissions.cpp).
 void answer_permission_requests(WebKitWebView* view);
 
-// The shell's own scheme on the context: it serves nothing (own_scheme.cpp).
-void register_own_scheme(WebKitWebContext* context);
+// The shell's scheme on the context: it serves nothing (shell_scheme.cpp).
+void register_shell_scheme(WebKitWebContext* context);
 
-// Once per run's web context: web content confined, downloads watched, the own scheme registered
+// Once per run's web context: web content confined, downloads watched, the shell's scheme registered
 // (web_context.cpp).
 void prepare_web_context(const AppHandle& app);
 

@@ -1,5 +1,5 @@
 // The run's web context, made ready by the first view that uses it, before its first web process:
-// web content confined, its downloads watched and the shell's own scheme registered, once.
+// web content confined, its downloads watched and the shell's scheme registered, once.
 #include "framework/backends/gtk/downloads.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
@@ -14,7 +14,7 @@ void prepare_web_context(const AppHandle& app) {
   g_object_set_data(context, "kestrin-prepared", GINT_TO_POINTER(1));
   confine_web_content(backend.web_context.get());
   watch_downloads(app);
-  register_own_scheme(backend.web_context.get());
+  register_shell_scheme(backend.web_context.get());
 }
 
 }  // namespace kestrin::framework

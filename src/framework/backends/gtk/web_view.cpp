@@ -2,10 +2,8 @@
 // page scripts added, and its parts (view_parts.hpp) connected.
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "framework/backends/gtk/desktop.hpp"
-#include "framework/page/embedded.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/recovery.hpp"
@@ -15,13 +13,6 @@ namespace kestrin::framework {
 namespace {
 
 constexpr const char* context_key = "kestrin-view";
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 gtk::GObjectPtr<WebKitSettings> view_settings(const BuilderOptions& options) {
   auto settings = gtk::adopt(webkit_settings_new());
@@ -70,10 +61,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
 
   auto* ctx = gtk::attach_owned(view, context_key, std::make_unique<ViewContext>(ViewContext{app, record.label, {}}));
 
-  add_script(manager.get(), replace_all(embedded_bridge_script(), "@BRIDGE_KEY@", state.bridge_key));
-  for (const Service& service : state.builder.services) {
-    for (const std::string& script : service.page_scripts) add_script(manager.get(), script);
-  }
+  for (const std::string& script : core::page_scripts(state)) add_script(manager.get(), script);
   connect_page_calls(*ctx, manager.get());
 
   decide_view_policy(record.web_view);

@@ -147,7 +147,7 @@ bool HeadlessWindow::is_visible() {
 
 bool HeadlessWindow::shows_recovery_page() {
   auto it = backend.pages.find(label);
-  return it != backend.pages.end() && it->second.own_page;
+  return it != backend.pages.end() && it->second.recovery_page;
 }
 
 void HeadlessWindow::run_script(const std::string& script) {

@@ -42,7 +42,7 @@ struct Page {
   std::optional<url::Url> address;
   bool visible = false;
   bool minimized = false;
-  bool own_page = false;                 // the shell's page is shown instead of the site's
+  bool recovery_page = false;            // the shell's recovery page is shown instead of the site's
   std::vector<std::string> scripts;      // every script run in the view, in order
 };
 

@@ -1,4 +1,4 @@
-// The text of the shell's own page shown in place of a site page that could not be shown: why,
+// The text of the shell's recovery page shown in place of a site page that could not be shown: why,
 // in plain words, the address it was trying to show, the error as the platform gave it, and the
 // one thing the page offers (try again, or reload after repeated crashes). Pure text; the
 // platform side supplies the page template and maps its errors to a Problem.

@@ -7,9 +7,22 @@ namespace {
 
 using Drawing = ViewRecovery::Drawing;
 
+void cancel_wakeup(ViewRecovery& rec) {
+  if (rec.wakeup) rec.group.timers.cancel_timer(*rec.wakeup);
+  rec.wakeup.reset();
+}
+
+void set_wakeup(ViewRecovery& rec, std::chrono::milliseconds after) {
+  cancel_wakeup(rec);
+  rec.wakeup = rec.group.timers.post_after(after, [&rec] {
+    rec.wakeup.reset();
+    on_timer_due(rec);
+  });
+}
+
 // Makes the attempt: the schedule's plan is used up, and the attempt's outcome plans the next.
 void load_again(ViewRecovery& rec) {
-  rec.timer.cancel();
+  cancel_wakeup(rec);
   rec.waiting_for_user = false;
   rec.schedule.retry_at.reset();
   if (rec.failed_address.empty()) return;
@@ -23,17 +36,17 @@ void attempt(ViewRecovery& rec) {
   rec.waiting_for_user = false;
   if (rec.drawing != Drawing::none) {
     rec.schedule.retry_at = rec.group.now();
-    rec.timer.cancel();
+    cancel_wakeup(rec);
     return;
   }
   load_again(rec);
 }
 
-// Arms the timer for the attempt the schedule plans, replacing one already armed.
+// Sets the wake-up for the attempt the schedule plans, replacing one already armed.
 void arm_timer(ViewRecovery& rec) {
-  rec.timer.cancel();
+  cancel_wakeup(rec);
   if (rec.waiting_for_user) return;
-  if (auto wait = time_to_retry(rec.schedule)) rec.timer.arm(*wait);
+  if (auto wait = time_to_retry(rec.schedule)) set_wakeup(rec, *wait);
 }
 
 void show_page(ViewRecovery& rec, const RecoveryPage& page) {
@@ -55,14 +68,14 @@ void user_retry(ViewRecovery& rec) {
 
 }  // namespace
 
-ViewRecovery::ViewRecovery(RecoveryGroup& in, RecoveryView& of, RecoveryTimer& by) : group(in), view(of), timer(by) {
+ViewRecovery::ViewRecovery(RecoveryGroup& in, RecoveryView& of) : group(in), view(of) {
   schedule.now = [&in] { return in.now(); };
   group.views.push_back(this);
 }
 
 ViewRecovery::~ViewRecovery() {
   std::erase(group.views, this);
-  timer.cancel();
+  cancel_wakeup(*this);
 }
 
 void on_load_failed(ViewRecovery& rec, const LoadFailure& failure) {
@@ -77,13 +90,13 @@ void on_load_failed(ViewRecovery& rec, const LoadFailure& failure) {
       // and trying again by itself would only do the same again.
       if (rec.shell_page) {
         note_success(rec.schedule);
-        rec.timer.cancel();
+        cancel_wakeup(rec);
       }
       return;
     case LoadEnd::failed:
       break;
   }
-  // The shell's own page failing to show would only be shown again.
+  // The shell's recovery page failing to show would only be shown again.
   if (rec.drawing == Drawing::loading) return;
   note_failure(rec.schedule);
   RecoveryPage page;
@@ -113,7 +126,7 @@ void on_load_event(ViewRecovery& rec, LoadEvent event) {
         // Another load is under way: its outcome plans the next attempt. The plan stays, for
         // the shell's page to take up again if that load comes to nothing.
         rec.drawing = Drawing::none;
-        rec.timer.cancel();
+        cancel_wakeup(rec);
       }
       break;
     case LoadEvent::committed:
@@ -130,7 +143,7 @@ void on_load_event(ViewRecovery& rec, LoadEvent event) {
       note_success(rec.schedule);
       rec.waiting_for_user = false;
       rec.failed_address.clear();
-      rec.timer.cancel();
+      cancel_wakeup(rec);
       break;
     case LoadEvent::finished:
       // A shell's page that failed to show is over too.
@@ -152,7 +165,7 @@ void on_web_process_ended(ViewRecovery& rec, ProcessEnd end, const std::string& 
     load_again(rec);
     return;
   }
-  rec.timer.cancel();
+  cancel_wakeup(rec);
   rec.schedule.retry_at.reset();
   rec.waiting_for_user = true;
   RecoveryPage page;
@@ -181,7 +194,7 @@ void on_timer_due(ViewRecovery& rec) {
   if (rec.waiting_for_user || !rec.schedule.retry_at) return;
   auto left = time_to_retry(rec.schedule);
   if (left && left->count() > 0) {
-    rec.timer.arm(*left);
+    set_wakeup(rec, *left);
     return;
   }
   // Due while the shell's page is being drawn: its commit takes the attempt up.

@@ -2,54 +2,31 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <algorithm>
-#include <array>
+#include <string>
 
 #include "framework/backends/gtk/gobject.hpp"
+#include "framework/commands/image_pixels.hpp"
 
 namespace kestrin::framework {
 namespace {
-
-constexpr std::array<std::uint8_t, 8> png_signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr std::array<std::uint8_t, 3> jpeg_signature{0xff, 0xd8, 0xff};
-
-template <std::size_t N>
-bool starts_with(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N>& signature) {
-  return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());
-}
 
 // Pixbufs pad their rows and may have no alpha channel; resources are tight RGBA.
 Result<Image> rgba_of(GdkPixbuf* pixbuf) {
   if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
     return fail("unsupported pixel format");
-  int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  if (channels != 3 && channels != 4) return fail("unsupported pixel format");
-  Image image;
-  image.width = std::uint32_t(gdk_pixbuf_get_width(pixbuf));
-  image.height = std::uint32_t(gdk_pixbuf_get_height(pixbuf));
-  const std::size_t stride = std::size_t(gdk_pixbuf_get_rowstride(pixbuf));
-  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-  image.rgba.reserve(std::size_t(image.width) * image.height * 4);
-  for (std::size_t y = 0; y < image.height; ++y) {
-    const guint8* row = pixels + y * stride;
-    for (std::size_t x = 0; x < image.width; ++x) {
-      const guint8* pixel = row + x * std::size_t(channels);
-      image.rgba.insert(image.rgba.end(), pixel, pixel + 3);
-      image.rgba.push_back(channels == 4 ? pixel[3] : 0xff);
-    }
-  }
-  return image;
+  return commands::tight_rgba({std::uint32_t(gdk_pixbuf_get_width(pixbuf)), std::uint32_t(gdk_pixbuf_get_height(pixbuf)),
+                               std::size_t(gdk_pixbuf_get_rowstride(pixbuf)), gdk_pixbuf_get_n_channels(pixbuf),
+                               gdk_pixbuf_read_pixels(pixbuf)});
 }
 
 }  // namespace
 
 Result<Image> decode_image(std::span<const std::uint8_t> bytes) {
-  const char* type = starts_with(bytes, png_signature)    ? "png"
-                     : starts_with(bytes, jpeg_signature) ? "jpeg"
-                                                          : nullptr;
-  if (!type) return fail("unsupported image format: expected PNG or JPEG");
+  std::optional<commands::ImageFormat> format = commands::image_format(bytes);
+  if (!format) return fail("unsupported image format: expected PNG or JPEG");
   gtk::ErrorSlot error;
-  auto loader = gtk::adopt(gdk_pixbuf_loader_new_with_type(type, error.out()));
+  const std::string type(commands::format_name(*format));
+  auto loader = gtk::adopt(gdk_pixbuf_loader_new_with_type(type.c_str(), error.out()));
   if (!loader) return fail(std::string("cannot decode image: ") + error.message());
   bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), error.out());
   std::string message = written ? "" : error.message();

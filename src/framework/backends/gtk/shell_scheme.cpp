@@ -1,4 +1,4 @@
-// The shell's own scheme: it carries no pages of its own, so every address on it is not found.
+// The shell's scheme: it carries no pages of its own, so every address on it is not found.
 #include <string>
 
 #include "framework/access/access.hpp"
@@ -8,7 +8,7 @@
 namespace kestrin::framework {
 namespace {
 
-void on_own_scheme(WebKitURISchemeRequest* request, gpointer) {
+void on_shell_scheme(WebKitURISchemeRequest* request, gpointer) {
   static const char body[] = "not found";
   constexpr gsize body_size = sizeof body - 1;
   auto stream = gtk::adopt(g_memory_input_stream_new_from_data(body, body_size, nullptr));
@@ -24,9 +24,9 @@ void on_own_scheme(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void register_own_scheme(WebKitWebContext* context) {
-  const std::string scheme(access::own_page_scheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_own_scheme, nullptr, nullptr);
+void register_shell_scheme(WebKitWebContext* context) {
+  const std::string scheme(access::shell_page_scheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_shell_scheme, nullptr, nullptr);
 }
 
 }  // namespace kestrin::framework
