@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/backends/gtk/main_thread.hpp"
-#include "framework/backends/gtk/portal/portal_shortcuts.hpp"
+#include "framework/backends/linux/portal/portal_shortcuts.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework::gtk {

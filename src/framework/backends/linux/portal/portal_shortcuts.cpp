@@ -1,4 +1,4 @@
-#include "framework/backends/gtk/portal/portal_shortcuts.hpp"
+#include "framework/backends/linux/portal/portal_shortcuts.hpp"
 
 #include <gio/gio.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/linux/glib_owners.hpp"
 
 namespace kestrin::framework::portal {
 namespace {
