@@ -30,7 +30,7 @@ bool navigation_allowed(const AppHandle& app, std::string_view label, std::strin
   // Targets that do not parse never load.
   if (!target) return false;
   const WebViewRef caller{app, std::string(label)};
-  for (const Service& service : core_of(app).builder.services) {
+  for (const Service& service : app.state->builder.services) {
     if (service.navigation && !service.navigation(caller, target.value())) return false;
   }
   return true;

@@ -12,7 +12,7 @@ void prepare_web_context(const AppHandle& app) {
   GObject* context = G_OBJECT(backend.web_context.get());
   if (g_object_get_data(context, "kestrin-prepared")) return;
   g_object_set_data(context, "kestrin-prepared", GINT_TO_POINTER(1));
-  confine_web_content(state.web_context.get());
+  confine_web_content(backend.web_context.get());
   watch_downloads(app);
   register_own_scheme(backend.web_context.get());
 }
