@@ -27,6 +27,7 @@ namespace kestrin::framework {
 struct KeySource;     // framework/key_source.hpp
 struct ShortcutGrabs;
 struct MenuHost;      // framework/core/menus/menu_host.hpp
+struct KeyConventions;  // framework/core/menus/accelerator.hpp
 struct TrayHost;
 
 // One window and its web view as the core asks a backend to build it. Both ways of creating a
@@ -127,6 +128,7 @@ struct Backend {
   // Platform conventions.
   virtual DefaultHandlerOpener& opener() = 0;
   virtual StandardFolders& folders() = 0;
+  virtual const KeyConventions& conventions() = 0;  // accelerators' primary modifier and names
 
   // Keys and timers. The key source and the shortcut grabs live as long as the backend.
   // post_after runs `task` on the main thread once `delay` has passed, unless cancelled first;

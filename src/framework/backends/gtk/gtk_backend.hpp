@@ -101,6 +101,20 @@ struct DbusTray final : TrayHost {
   std::unique_ptr<TrayBus> bus;
 };
 
+// Linux's: Control is the primary modifier; menus name modifiers as GTK's accelerator labels do.
+struct LinuxKeyConventions final : KeyConventions {
+  std::uint32_t primary_modifier() const override { return modifier_control; }
+  std::string_view modifier_name(std::uint32_t modifier) const override {
+    switch (modifier) {
+      case modifier_shift: return "Shift";
+      case modifier_control: return "Control";
+      case modifier_alt: return "Alt";
+      case modifier_super: return "Super";
+      default: return "";
+    }
+  }
+};
+
 struct GtkBackend final : Backend {
   explicit GtkBackend(BackendOptions options_, std::weak_ptr<core::AppCore> app)
       : options(std::move(options_)), self(std::move(app)) {}
@@ -125,6 +139,7 @@ struct GtkBackend final : Backend {
   GioOpener gio_opener;
   XdgFolders xdg_folders;
   GtkMenus gtk_menus;
+  LinuxKeyConventions key_conventions;
   DbusTray dbus_tray;
   std::vector<Service> groups;  // the backend's own command groups, made at the first lookup
 
@@ -140,6 +155,7 @@ struct GtkBackend final : Backend {
   DefaultHandlerOpener& opener() override { return gio_opener; }
   StandardFolders& folders() override { return xdg_folders; }
   MenuHost& menus() override { return gtk_menus; }
+  const KeyConventions& conventions() override { return key_conventions; }
   TrayHost& tray() override { return dbus_tray; }
 
   // windows.cpp

@@ -112,6 +112,8 @@ struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   Menus menu_host{*this};
   Tray tray_host{*this};
   MenuHost& menus() override { return menu_host; }
+  Conventions key_conventions;
+  const KeyConventions& conventions() override { return key_conventions; }
   TrayHost& tray() override { return tray_host; }
 
   // Keys and timers (headless_keys.hpp). advance moves the clock by `by`, running every timer

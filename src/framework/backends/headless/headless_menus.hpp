@@ -7,11 +7,28 @@
 // Main thread.
 #pragma once
 
+#include <string_view>
+
+#include "framework/core/menus/accelerator.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
 namespace kestrin::framework::headless {
 
 struct Headless;
+
+// The accelerators' conventions, as the test sets them: Control first, as on Linux; a test may
+// make Command the primary modifier, as on macOS. Modifiers are named by their key's name.
+struct Conventions final : KeyConventions {
+  std::uint32_t primary = modifier_control;
+  std::uint32_t primary_modifier() const override { return primary; }
+  std::string_view modifier_name(std::uint32_t modifier) const override {
+    if (modifier == modifier_shift) return "Shift";
+    if (modifier == modifier_control) return "Ctrl";
+    if (modifier == modifier_alt) return "Alt";
+    if (modifier == modifier_super) return primary == modifier_super ? "Command" : "Super";
+    return "";
+  }
+};
 
 struct Menus final : MenuHost {
   explicit Menus(Headless& owner) : backend(owner) {}

@@ -167,7 +167,7 @@ class TreeBuilder {
     if (d.contains("accelerator") && !d["accelerator"].is_null()) {
       auto accelerator = string_arg(d, "accelerator");
       if (!accelerator) return fail(accelerator.error());
-      auto parsed = read_accelerator(*accelerator);
+      auto parsed = check_accelerator(*accelerator);
       if (!parsed) return fail(parsed.error());
       node.accelerator = *accelerator;
     }
@@ -314,7 +314,7 @@ Result<json> set_field(MenuTable& menus, const json& args, const char* name) {
     } else {
       auto text = string_arg(args, "accelerator");
       if (!text) return fail(text.error());
-      auto parsed = read_accelerator(*text);
+      auto parsed = check_accelerator(*text);
       if (!parsed) return fail(parsed.error());
       n.accelerator = *text;
     }

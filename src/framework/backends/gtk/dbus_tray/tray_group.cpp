@@ -213,7 +213,7 @@ GVariant* png_of(const Image& image) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, owned.get(), size, 1);
 }
 
-GVariant* node_properties(const MenuNode* node) {
+GVariant* node_properties(const KeyConventions& conventions, const MenuNode* node) {
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
   if (!node) {
@@ -238,13 +238,12 @@ GVariant* node_properties(const MenuNode* node) {
   if (node->icon && node->icon->width)
     if (GVariant* png = png_of(*node->icon)) g_variant_builder_add(&props, "{sv}", "icon-data", png);
   if (!node->accelerator.empty()) {
-    if (auto a = read_accelerator(node->accelerator)) {
+    if (auto a = read_accelerator(node->accelerator, conventions)) {
       GVariantBuilder keys;
       g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-      if (a->modifiers & modifier_control) g_variant_builder_add(&keys, "s", "Control");
-      if (a->modifiers & modifier_alt) g_variant_builder_add(&keys, "s", "Alt");
-      if (a->modifiers & modifier_shift) g_variant_builder_add(&keys, "s", "Shift");
-      if (a->modifiers & modifier_super) g_variant_builder_add(&keys, "s", "Super");
+      for (std::uint32_t modifier : {modifier_control, modifier_alt, modifier_shift, modifier_super})
+        if (a->modifiers & modifier)
+          g_variant_builder_add(&keys, "s", std::string(conventions.modifier_name(modifier)).c_str());
       g_variant_builder_add(&keys, "s", a->key.c_str());
       GVariantBuilder shortcut;
       g_variant_builder_init(&shortcut, G_VARIANT_TYPE("aas"));
@@ -264,15 +263,16 @@ const MenuNode* bus_node(const MenuTable& menus, const TrayIcon& icon, gint32 id
   return find_node(menus, rid);
 }
 
-GVariant* layout(const MenuTable& menus, const TrayIcon& icon, gint32 id, gint32 depth) {
+GVariant* layout(const KeyConventions& conventions, const MenuTable& menus, const TrayIcon& icon, gint32 id,
+                 gint32 depth) {
   const MenuNode* node = bus_node(menus, icon, id);
   GVariantBuilder children;
   g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
   if (node && depth != 0)
     for (std::uint64_t child : node->children)
       if (child <= G_MAXINT32)
-        g_variant_builder_add(&children, "v", layout(menus, icon, gint32(child), depth < 0 ? -1 : depth - 1));
-  return g_variant_new("(i@a{sv}@av)", id, node_properties(id == 0 ? nullptr : node),
+        g_variant_builder_add(&children, "v", layout(conventions, menus, icon, gint32(child), depth < 0 ? -1 : depth - 1));
+  return g_variant_new("(i@a{sv}@av)", id, node_properties(conventions, id == 0 ? nullptr : node),
                        g_variant_builder_end(&children));
 }
 
@@ -298,6 +298,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
   }
   const AppHandle app{held};
   const MenuTable& menus = menu_state(*held).pages;
+  const KeyConventions& conventions = held->backend->conventions();
   std::string m = method;
   if (std::string(interface) == "org.kde.StatusNotifierItem") {
     gint32 a = 0, b = 0;
@@ -333,7 +334,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
       return;
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", e->revision,
-                                                                    layout(menus, *icon, parent, depth)));
+                                                                    layout(conventions, menus, *icon, parent, depth)));
   } else if (m == "GetGroupProperties") {
     GVariantIter* iter = nullptr;
     g_variant_get(parameters, "(ai@as)", &iter, nullptr);
@@ -343,7 +344,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     gint32 id = 0;
     while (g_variant_iter_next(ids.get(), "i", &id)) {
       const MenuNode* node = bus_node(menus, *icon, id);
-      if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(id == 0 ? nullptr : node));
+      if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(conventions, id == 0 ? nullptr : node));
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&out)));
   } else if (m == "GetProperty") {
@@ -351,7 +352,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     const gchar* name = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &name);
     const MenuNode* node = bus_node(menus, *icon, id);
-    gtk::VariantPtr props(g_variant_ref_sink(node_properties(id == 0 ? nullptr : node)));
+    gtk::VariantPtr props(g_variant_ref_sink(node_properties(conventions, id == 0 ? nullptr : node)));
     gtk::VariantPtr value((id == 0 || node) ? g_variant_lookup_value(props.get(), name, nullptr) : nullptr);
     if (!value) {
       g_dbus_method_invocation_return_dbus_error(invocation, "com.canonical.dbusmenu.Error.UnknownProperty", name);

@@ -62,9 +62,9 @@ GdkModifierType modifiers_of(const Accelerator& a) {
 
 // Binds the accelerator to the item: in `accel`, where the item is in a menu bar, or only shown
 // by its label in a popup, whose keys work only while it is up.
-void bind_accelerator(GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel, const std::string& text,
-                      GtkAccelFlags flags) {
-  auto parsed = read_accelerator(text);
+void bind_accelerator(const AppHandle& app, GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel,
+                      const std::string& text, GtkAccelFlags flags) {
+  auto parsed = read_accelerator(text, app.state->backend->conventions());
   guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
   if (!parsed || key == GDK_KEY_VoidSymbol) return;
   if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), flags);
@@ -126,10 +126,10 @@ GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, con
   gtk_widget_set_sensitive(item, node.enabled);
 
   if (!node.accelerator.empty() && node.kind != MenuKind::submenu)
-    bind_accelerator(item, label, accel, node.accelerator, GTK_ACCEL_VISIBLE);
+    bind_accelerator(app, item, label, accel, node.accelerator, GTK_ACCEL_VISIBLE);
   if (node.kind == MenuKind::predefined)
     for (const char* more : predefined_item(node.predefined).more_accelerators)
-      bind_accelerator(item, label, accel, more, GtkAccelFlags(0));
+      bind_accelerator(app, item, label, accel, more, GtkAccelFlags(0));
   if (node.kind == MenuKind::submenu) {
     GtkWidget* submenu = gtk_menu_new();
     if (accel) gtk_menu_set_accel_group(GTK_MENU(submenu), accel);
