@@ -1,17 +1,32 @@
-// The GTK backend's keys and timers: the X11 key source and shortcut grabs, and main-loop timers.
+// The GTK backend's keys and timers: the X11 key source and shortcut grabs (in a Wayland session
+// with the desktop portal's beside them), and main-loop timers.
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/gtk/portal_keys.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework::gtk {
 
+namespace {
+
+// One portal session for the key source and the grabs, made by whichever comes first.
+const std::shared_ptr<PortalKeys>& portal_of(GtkBackend& backend) {
+  if (!backend.portal_asked) {
+    backend.portal_asked = true;
+    backend.portal = make_portal_keys();
+  }
+  return backend.portal;
+}
+
+}  // namespace
+
 KeySource& GtkBackend::key_source() {
-  if (!keys) keys = x11::make_key_source();
+  if (!keys) keys = with_portal(x11::make_key_source(), portal_of(*this));
   return *keys;
 }
 
 ShortcutGrabs& GtkBackend::shortcut_grabs() {
-  if (!grabs) grabs = x11::make_shortcut_grabs();
+  if (!grabs) grabs = with_portal(x11::make_shortcut_grabs(), portal_of(*this));
   return *grabs;
 }
 

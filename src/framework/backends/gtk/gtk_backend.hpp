@@ -115,6 +115,8 @@ struct LinuxKeyConventions final : KeyConventions {
   }
 };
 
+struct PortalKeys;
+
 struct GtkBackend final : Backend {
   explicit GtkBackend(BackendOptions options_, std::weak_ptr<core::AppCore> app)
       : options(std::move(options_)), self(std::move(app)) {}
@@ -170,6 +172,9 @@ struct GtkBackend final : Backend {
   void cancel_timer(TimerId timer) override;
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<ShortcutGrabs> grabs;
+  // The desktop portal's shortcut session (portal_keys.hpp), in Wayland sessions only.
+  std::shared_ptr<PortalKeys> portal;
+  bool portal_asked = false;
   Timers timers;
 };
 
