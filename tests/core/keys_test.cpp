@@ -2,6 +2,8 @@
 // global-shortcut service's page commands over the backend's shortcut grabs.
 #include <gtest/gtest.h>
 
+#include "framework/backends/headless/headless_menus.hpp"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 
 namespace kestrin::framework {
 namespace {
+
+const headless::Conventions linux_keys;  // Control is the primary modifier
 
 using Steps = std::vector<std::string>;
 using headless::Headless;
@@ -119,7 +123,7 @@ struct Shortcuts {
     CommandResult answer = found->second(c);
     return answer ? "ok " + answer->dump() : "error " + answer.error();
   }
-  Hotkey hotkey(const char* text) { return parse_accelerator(text).value(); }
+  Hotkey hotkey(const char* text) { return parse_accelerator(text, linux_keys).value(); }
 };
 
 struct CommandCase {

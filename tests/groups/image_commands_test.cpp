@@ -29,12 +29,17 @@ CommandResult call(const Service& group, const std::string& command, json args) 
   return group.commands.at(command)(c);
 }
 
+// One table for the whole test program, as an application has one.
+ResourceTable& table() {
+  static ResourceTable resources;
+  return resources;
+}
 const Service& images() {
-  static const Service group = image_group();
+  static const Service group = image_group(table());
   return group;
 }
 const Service& resources() {
-  static const Service group = resources_group();
+  static const Service group = commands::resources_service(table());
   return group;
 }
 

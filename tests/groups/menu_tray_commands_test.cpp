@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "framework/backends/headless/headless.hpp"
 #include "framework/core/menus/menu_model.hpp"
+#include "framework/core/menus/menu_state.hpp"
 #include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework {
@@ -191,21 +193,31 @@ TEST(MenuCommands, ClosingFreesTheSubtreeAndStaleIdsStayStale) {
   EXPECT_GT(t.new_menu(json::object()), leaf);
 }
 
-TEST(MenuCommands, TheProcessTablesShareIdsAndResourcesCloseClosesMenusAndTrays) {
-  std::uint64_t image = add_resource(resource_table(), Image{1, 1, {0, 0, 0, 0}});
-  auto menu = menu_command({menu_table(), resource_table()}, "new", json::object(), "main");
+TEST(MenuCommands, TheApplicationsTablesShareIdsAndResourcesCloseClosesMenusAndTrays) {
+  MenuState state;
+  std::uint64_t image = add_resource(state.resources, Image{1, 1, {0, 0, 0, 0}});
+  auto menu = menu_command(state.page_tables(), "new", json::object(), "main");
   ASSERT_TRUE(menu.ok());
   std::uint64_t menu_rid = (*menu)["rid"];
-  auto tray = tray_command({tray_table(), menu_table(), resource_table()}, "new", {{"menu", menu_rid}}, "main");
+  auto tray = tray_command(state.tray_tables(), "new", {{"menu", menu_rid}}, "main");
   ASSERT_TRUE(tray.ok()) << tray.error();
   std::uint64_t tray_rid = (*tray)["rid"];
   EXPECT_EQ(menu_rid, image + 1);
   EXPECT_EQ(tray_rid, image + 2);
-  EXPECT_TRUE(close_resource(resource_table(), menu_rid).ok());
-  EXPECT_EQ(find_node(menu_table(), menu_rid), nullptr);
-  EXPECT_TRUE(close_resource(resource_table(), tray_rid).ok());
-  EXPECT_EQ(find_tray(tray_table(), tray_rid), nullptr);
-  EXPECT_EQ(close_resource(resource_table(), tray_rid).error(), "unknown resource id " + std::to_string(tray_rid));
+  EXPECT_TRUE(close_resource(state.resources, menu_rid).ok());
+  EXPECT_EQ(find_node(state.pages, menu_rid), nullptr);
+  EXPECT_TRUE(close_resource(state.resources, tray_rid).ok());
+  EXPECT_EQ(find_tray(state.trays, tray_rid), nullptr);
+  EXPECT_EQ(close_resource(state.resources, tray_rid).error(), "unknown resource id " + std::to_string(tray_rid));
+  // Another application's tables are its own: its ids start afresh and its resources close
+  // nothing of this one's.
+  MenuState other;
+  auto again = menu_command(other.page_tables(), "new", json::object(), "main");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ((*again)["rid"], 1u);
+  EXPECT_EQ(close_resource(other.resources, menu_rid).error(), "unknown resource id " + std::to_string(menu_rid));
+  EXPECT_NE(find_node(other.pages, 1), nullptr);
+  EXPECT_NE(find_image(state.resources, image), nullptr);
 }
 
 TEST(MenuCommands, HugeAndDeepListsAreRefusedWhole) {
@@ -270,81 +282,106 @@ TEST(MenuCommands, PopupAndMenuBarRequestsAreChecked) {
   EXPECT_EQ(menu_bar_request(t.menus, {{"rid", rid}, {"window", 3}}).error(), "invalid args: window must be a string");
 }
 
-TEST(MenuCommands, TheGroupHandsPopupsAndMenuBarsToThePlatform) {
-  Tables t;
-  std::vector<std::string> log;  // what reached the platform, in order
-  MenuOperations operations;
-  operations.before_each = [&](const AppHandle&) { log.push_back("watch"); };
-  operations.product_name = [](const AppHandle&) { return std::string("Kestrin"); };
-  operations.popup = [&](const AppHandle&, std::uint64_t rid, const std::string& window,
-                         std::optional<std::pair<double, double>> at) -> Result<void> {
-    log.push_back("popup " + std::to_string(rid) + " " + window + (at ? " at" : ""));
-    if (window == "hidden") return fail("window hidden is not shown");
-    return success();
-  };
-  operations.set_app_menu = [&](const AppHandle&, std::optional<std::uint64_t> rid) -> Result<void> {
-    log.push_back("app " + (rid ? std::to_string(*rid) : std::string("none")));
-    return success();
-  };
-  operations.set_window_menu = [&](const AppHandle&, const std::string& window,
-                                   std::optional<std::uint64_t> rid) -> Result<void> {
-    log.push_back("bar " + window + " " + (rid ? std::to_string(*rid) : std::string("none")));
-    if (window == "bare") return fail("window bare has no menu bar");
-    return success();
-  };
-  operations.set_help_menu = [&](const AppHandle&, std::uint64_t rid) { log.push_back("help " + std::to_string(rid)); };
-  Service group = menu_service({t.menus, t.resources}, operations);
-  auto run = [&](const std::string& command, json args) {
+// The menu group as the core finds it for an application, drawing on the headless backend.
+struct HeadlessGroup {
+  headless::ScopedApp scoped;
+  const Service* group;
+  explicit HeadlessGroup(const char* name) : scoped(product_builder()), group(core::find_service(*scoped.app.state, name)) {
+    auto address = url::parse("https://h.example/");
+    for (const char* label : {"main", "quick"})
+      EXPECT_TRUE(create_window(scoped.app, label, address.value(), WindowAttributes{}).ok());
+    (void)backend().take_log();
+  }
+  static Builder product_builder() {
+    Builder builder;
+    builder.context.product_name = "Kestrin";
+    return builder;
+  }
+  headless::Headless& backend() { return headless::backend_of(scoped.app); }
+  MenuState& state() { return menu_state(scoped.app); }
+  CommandResult run(const std::string& command, json args, const std::string& webview = "view") {
     CommandCall call;
+    call.app = scoped.app;
     call.window_label = "main";
-    call.webview_label = "view";
+    call.webview_label = webview;
     call.args = std::move(args);
-    return group.commands.at(command)(call);
-  };
+    return group->commands.at(command)(call);
+  }
+};
 
-  auto made = run("create_default", json::object());
+TEST(MenuCommands, TheGroupHandsPopupsAndMenuBarsToThePlatform) {
+  HeadlessGroup g("menu");
+  ASSERT_NE(g.group, nullptr);
+  auto made = g.run("create_default", json::object());
   ASSERT_TRUE(made.ok()) << made.error();
   const std::uint64_t rid = (*made)["rid"];
-  const MenuNode* menu = find_node(t.menus, rid);
+  const MenuNode* menu = find_node(g.state().pages, rid);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ((*made)["id"], menu->id);
   EXPECT_EQ(menu->owner, "view");
-  EXPECT_EQ(find_node(t.menus, menu->children.at(0))->text, "Kestrin");
+  EXPECT_EQ(find_node(g.state().pages, menu->children.at(0))->text, "Kestrin");
   const std::string r = std::to_string(rid);
 
-  EXPECT_EQ(*run("popup", {{"rid", rid}}), json(nullptr));
-  EXPECT_EQ(*run("popup", {{"rid", rid}, {"window", "quick"}, {"at", {{"x", 1}, {"y", 2}}}}), json(nullptr));
-  EXPECT_EQ(error_of(run("popup", {{"rid", rid}, {"window", "hidden"}})), "window hidden is not shown");
-  EXPECT_EQ(*run("set_as_window_menu", {{"rid", rid}}), json(nullptr));
-  EXPECT_EQ(*run("set_as_window_menu", {{"rid", nullptr}, {"window", "quick"}}), json(nullptr));
-  EXPECT_EQ(error_of(run("set_as_window_menu", {{"rid", rid}, {"window", "bare"}})), "window bare has no menu bar");
+  EXPECT_EQ(*g.run("popup", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(*g.run("popup", {{"rid", rid}, {"window", "quick"}, {"at", {{"x", 1.5}, {"y", 2}}}}), json(nullptr));
+  EXPECT_EQ(error_of(g.run("popup", {{"rid", rid}, {"window", "gone"}})), "no window labelled gone");
+  g.backend().failing.insert("popup");
+  EXPECT_EQ(error_of(g.run("popup", {{"rid", rid}})), "window main is not shown");
+  g.backend().failing.erase("popup");
+  EXPECT_EQ(*g.run("set_as_window_menu", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(*g.run("set_as_window_menu", {{"rid", nullptr}, {"window", "quick"}}), json(nullptr));
+  EXPECT_EQ(error_of(g.run("set_as_window_menu", {{"rid", rid}, {"window", "gone"}})), "no window labelled gone");
   // The application's menu takes no window, but a malformed one is still refused.
-  EXPECT_EQ(*run("set_as_app_menu", {{"rid", rid}, {"window", "quick"}}), json(nullptr));
-  EXPECT_EQ(error_of(run("set_as_app_menu", {{"rid", rid}, {"window", 1}})), "invalid args: window must be a string");
-  EXPECT_EQ(*run("set_as_help_menu_for_nsapp", {{"rid", rid}}), json(nullptr));
-  EXPECT_EQ(*run("set_as_windows_menu_for_nsapp", {{"rid", rid}}), json(nullptr));
-  EXPECT_EQ(error_of(run("set_as_windows_menu_for_nsapp", {{"rid", 99999}})), "unknown menu resource id 99999");
-  EXPECT_EQ(error_of(run("popup", {{"rid", "x"}})), "invalid args: rid must be a non-negative integer");
+  EXPECT_EQ(*g.run("set_as_app_menu", {{"rid", rid}, {"window", "quick"}}), json(nullptr));
+  EXPECT_EQ(error_of(g.run("set_as_app_menu", {{"rid", rid}, {"window", 1}})), "invalid args: window must be a string");
+  EXPECT_EQ(*g.run("set_as_help_menu_for_nsapp", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(*g.run("set_as_windows_menu_for_nsapp", {{"rid", rid}}), json(nullptr));
+  EXPECT_EQ(error_of(g.run("set_as_windows_menu_for_nsapp", {{"rid", 99999}})), "unknown menu resource id 99999");
+  EXPECT_EQ(error_of(g.run("popup", {{"rid", "x"}})), "invalid args: rid must be a non-negative integer");
+  // A refused request reaches the platform not at all: no popup for an item, no bar of a submenu.
+  std::uint64_t item = (*g.run("new", {{"kind", "MenuItem"}, {"text", "x"}}))["rid"];
+  std::uint64_t sub = (*g.run("new", {{"kind", "Submenu"}, {"text", "s"}}))["rid"];
+  EXPECT_FALSE(g.run("popup", {{"rid", item}}).ok());
+  EXPECT_FALSE(g.run("set_as_window_menu", {{"rid", sub}}).ok());
 
-  const std::vector<std::string> expected{
-      "watch", "watch", "popup " + r + " main", "watch", "popup " + r + " quick at", "watch", "popup " + r + " hidden",
-      "watch", "bar main " + r, "watch", "bar quick none", "watch", "bar bare " + r, "watch", "app " + r, "watch",
-      "help " + r, "watch"};
-  EXPECT_EQ(log, expected);
+  const std::vector<std::string> expected{"follow menus",
+                                          "popup " + r + " main",
+                                          "popup " + r + " quick at 1.5 2",
+                                          "window menu main " + r,
+                                          "window menu quick none",
+                                          "app menu " + r,
+                                          "help menu " + r,
+                                          "windows menu " + r};
+  EXPECT_EQ(g.backend().take_log(), expected);
 
   // Every command of the model is in the group, for the calling view.
-  auto item = run("new", {{"kind", "MenuItem"}, {"text", "x"}});
-  ASSERT_TRUE(item.ok()) << item.error();
-  EXPECT_EQ(find_node(t.menus, (*item)["rid"])->owner, "view");
+  EXPECT_EQ(find_node(g.state().pages, item)->owner, "view");
   for (const char* name : {"append", "prepend", "insert", "remove", "remove_at", "items", "get", "text", "set_text",
                            "is_enabled", "set_enabled", "is_checked", "set_checked", "set_accelerator", "set_icon"})
-    EXPECT_TRUE(group.commands.count(name)) << name;
-  // Without platform operations the checks still run and nothing else happens.
-  Service bare = menu_service({t.menus, t.resources}, {});
+    EXPECT_TRUE(g.group->commands.count(name)) << name;
+}
+
+TEST(MenuCommands, ResourcesOfTheGroupsCloseThroughTheResourcesGroup) {
+  HeadlessGroup g("menu");
+  const Service* resources = core::find_service(*g.scoped.app.state, "resources");
+  const Service* tray = core::find_service(*g.scoped.app.state, "tray");
+  ASSERT_NE(resources, nullptr);
+  ASSERT_NE(tray, nullptr);
+  std::uint64_t menu = (*g.run("new", json::object()))["rid"];
   CommandCall call;
-  call.args = {{"rid", rid}};
-  EXPECT_EQ(*bare.commands.at("popup")(call), json(nullptr));
-  EXPECT_EQ(*bare.commands.at("set_as_app_menu")(call), json(nullptr));
+  call.app = g.scoped.app;
+  call.webview_label = "view";
+  call.args = {{"menu", menu}};
+  std::uint64_t icon = (*tray->commands.at("new")(call))["rid"];
+  for (std::uint64_t rid : {menu, icon}) {
+    call.args = {{"rid", rid}};
+    EXPECT_TRUE(resources->commands.at("close")(call).ok()) << rid;
+  }
+  EXPECT_EQ(find_node(g.state().pages, menu), nullptr);
+  EXPECT_EQ(find_tray(g.state().trays, icon), nullptr);
+  EXPECT_EQ(g.backend().take_log(),
+            (std::vector<std::string>{"follow menus", "follow trays", "tray " + std::to_string(icon) + " shown",
+                                      "tray " + std::to_string(icon) + " gone"}));
 }
 
 TEST(TrayCommands, IconsAreMadeFoundChangedAndRemovedById) {
@@ -443,33 +480,44 @@ TEST(TrayCommands, BadArgumentsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(t.tray("new", json::object()).ok());
 }
 
-TEST(TrayCommands, TheGroupRunsEveryCommandForTheCallingViewAfterItsHook) {
-  Tables t;
-  std::vector<std::string> hooked;
-  Service group = tray_service({t.trays, t.menus, t.resources}, [&](const AppHandle&) { hooked.push_back("hook"); });
-  EXPECT_EQ(group.name, "tray");
+TEST(TrayCommands, TheGroupRunsEveryCommandForTheCallingViewOnceThePlatformFollows) {
+  HeadlessGroup g("tray");
+  ASSERT_NE(g.group, nullptr);
+  EXPECT_EQ(g.group->name, "tray");
   const std::vector<std::string> names{"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
                                        "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                                        "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"};
   std::vector<std::string> listed;
-  for (const auto& [name, fn] : group.commands) listed.push_back(name);
+  for (const auto& [name, fn] : g.group->commands) listed.push_back(name);
   EXPECT_EQ(listed, names);
 
-  CommandCall call;
-  call.webview_label = "quick";
-  call.args = {{"id", "status"}};
-  auto made = group.commands.at("new")(call);
+  auto made = g.run("new", {{"id", "status"}}, "quick");
   ASSERT_TRUE(made.ok()) << made.error();
-  EXPECT_EQ(find_tray(t.trays, (*made)["rid"])->owner, "quick");
+  const std::uint64_t rid = (*made)["rid"];
+  const std::string r = std::to_string(rid);
+  EXPECT_EQ(find_tray(g.state().trays, rid)->owner, "quick");
   // Each command is its own: a malformed call gets that command's own complaint.
-  for (const std::string& name : names) {
-    call.args = json::array();
-    EXPECT_EQ(error_of(group.commands.at(name)(call)), "invalid args: expected an object") << name;
-  }
-  EXPECT_EQ(hooked.size(), 1 + names.size());
-  call.args = {{"rid", (*made)["rid"]}, {"title", "T"}};
-  ASSERT_TRUE(group.commands.at("set_title")(call).ok());
-  EXPECT_EQ(find_tray(t.trays, (*made)["rid"])->title, "T");
+  for (const std::string& name : names)
+    EXPECT_EQ(error_of(g.run(name, json::array())), "invalid args: expected an object") << name;
+  EXPECT_EQ(g.backend().take_log(), (std::vector<std::string>{"follow trays", "tray " + r + " shown"}));
+
+  // What the platform is told of: each change of the icon, a refused one not at all, its removal.
+  std::uint64_t image = add_resource(g.state().resources, Image{1, 1, {1, 2, 3, 4}});
+  CommandCall new_menu;
+  new_menu.app = g.scoped.app;
+  new_menu.args = json::object();
+  std::uint64_t menu = (*core::find_service(*g.scoped.app.state, "menu")->commands.at("new")(new_menu))["rid"];
+  (void)g.backend().take_log();
+  EXPECT_TRUE(g.run("set_icon", {{"rid", rid}, {"icon", image}}).ok());
+  EXPECT_TRUE(g.run("set_menu", {{"rid", rid}, {"menu", menu}}).ok());
+  EXPECT_FALSE(g.run("set_menu", {{"rid", rid}, {"menu", 99999}}).ok());
+  EXPECT_TRUE(g.run("set_title", {{"rid", rid}, {"title", "T"}}).ok());
+  EXPECT_TRUE(g.run("set_visible", {{"rid", rid}, {"visible", false}}).ok());
+  EXPECT_EQ(*g.run("remove_by_id", {{"id", "status"}}), json(true));
+  EXPECT_EQ(*g.run("remove_by_id", {{"id", "status"}}), json(false));
+  const std::vector<std::string> expected{"tray " + r + " shown", "tray " + r + " shown", "tray " + r + " shown",
+                                          "tray " + r + " shown", "tray " + r + " gone"};
+  EXPECT_EQ(g.backend().take_log(), expected);
 }
 
 TEST(TrayCommands, ClickAndScrollEventsCarryTheIconAndWhatHappened) {

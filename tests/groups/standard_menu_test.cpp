@@ -2,6 +2,8 @@
 // predefined items' table, and accelerator texts read once for menus and global shortcuts.
 #include <gtest/gtest.h>
 
+#include "framework/backends/headless/headless_menus.hpp"
+
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +15,8 @@
 
 namespace kestrin::framework {
 namespace {
+
+const headless::Conventions linux_keys;  // Control is the primary modifier
 
 struct StandardItem {
   const char* text;         // with "_" before its access key
@@ -97,7 +101,7 @@ TEST(StandardMenu, NoTwoItemsShareAKeyAndNoMenuTwoAccessKeys) {
       if (!item.accelerator.empty()) texts.push_back(item.accelerator);
       for (const char* more : predefined_item(item.predefined).more_accelerators) texts.emplace_back(more);
       for (const std::string& text : texts) {
-        auto read = read_accelerator(text);
+        auto read = read_accelerator(text, linux_keys);
         ASSERT_TRUE(read.ok()) << read.error();
         auto [at, fresh] = keys.emplace(std::pair{read->modifiers, read->key}, item.text);
         // The same item appears in two menus (Close Window): one binding per window is enough.
@@ -117,9 +121,9 @@ TEST(PredefinedItems, EachKindHasOneEntryWithItsOwnNameAndKeysThatRead) {
     EXPECT_EQ(&predefined_item(item.which), &item);
     EXPECT_EQ(predefined_text(item.which), item.text);
     if (*item.accelerator) {
-      EXPECT_TRUE(read_accelerator(item.accelerator).ok());
+      EXPECT_TRUE(read_accelerator(item.accelerator, linux_keys).ok());
     }
-    for (const char* more : item.more_accelerators) EXPECT_TRUE(read_accelerator(more).ok()) << more;
+    for (const char* more : item.more_accelerators) EXPECT_TRUE(read_accelerator(more, linux_keys).ok()) << more;
   }
   EXPECT_EQ(kinds.size(), std::size_t(Predefined::actual_size) + 1);
   // A page may make every one of them by name, text and accelerator coming with it.
@@ -165,15 +169,50 @@ const Reading readings[] = {
     {"Ctrl+Numpad0", modifier_control, "", "KP_0"},
 };
 
+// What the platform's primary modifier makes of each modifier name: only CmdOrCtrl and
+// CommandOrControl follow it; Control and Command keep their own meaning everywhere.
+TEST(Accelerators, ThePrimaryModifierIsThePlatformsConvention) {
+  headless::Conventions mac_keys;
+  mac_keys.primary = modifier_super;
+  struct Row {
+    const char* text;
+    std::uint32_t on_linux, on_mac;
+  };
+  const Row rows[] = {
+      {"CmdOrCtrl+S", modifier_control, modifier_super},
+      {"commandorcontrol+S", modifier_control, modifier_super},
+      {"CmdOrCtrl+Shift+S", modifier_control | modifier_shift, modifier_super | modifier_shift},
+      {"Ctrl+S", modifier_control, modifier_control},
+      {"Command+S", modifier_super, modifier_super},
+      // Named twice, counted once, whichever it is.
+      {"Ctrl+CmdOrCtrl+S", modifier_control, modifier_control | modifier_super},
+      {"Cmd+CmdOrCtrl+S", modifier_control | modifier_super, modifier_super},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(read_accelerator(row.text, linux_keys)->modifiers, row.on_linux);
+    EXPECT_EQ(read_accelerator(row.text, mac_keys)->modifiers, row.on_mac);
+    EXPECT_EQ(parse_accelerator(row.text, mac_keys)->modifiers, row.on_mac);
+    EXPECT_TRUE(check_accelerator(row.text).ok());
+  }
+  // A text refused on one platform is refused on every one, with the same words.
+  for (const char* bad : {"CmdOrCtrl", "CmdOrCtrl+", "S+CmdOrCtrl", "CmdOrCtrl+Nope"}) {
+    EXPECT_EQ(read_accelerator(bad, mac_keys).error(), read_accelerator(bad, linux_keys).error()) << bad;
+    EXPECT_EQ(check_accelerator(bad).error(), read_accelerator(bad, linux_keys).error()) << bad;
+  }
+  EXPECT_EQ(linux_keys.modifier_name(modifier_super), "Super");
+  EXPECT_EQ(mac_keys.modifier_name(modifier_super), "Command");
+}
+
 TEST(Accelerators, OneReadingGivesTheMenuKeyAndTheShortcutKey) {
   for (const Reading& row : readings) {
     SCOPED_TRACE(row.text);
-    auto read = read_accelerator(row.text);
+    auto read = read_accelerator(row.text, linux_keys);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read->modifiers, row.modifiers);
     EXPECT_EQ(read->code, row.code);
     EXPECT_EQ(read->key, row.key);
-    auto hotkey = parse_accelerator(row.text);
+    auto hotkey = parse_accelerator(row.text, linux_keys);
     if (*row.code) {
       ASSERT_TRUE(hotkey.ok()) << hotkey.error();
       EXPECT_EQ(hotkey->code, row.code);
@@ -204,10 +243,10 @@ TEST(Accelerators, RefusedTextsAreRefusedAlikeByMenusAndShortcuts) {
   for (auto [text, what] : refused) {
     SCOPED_TRACE(text);
     std::string message = "invalid accelerator \"" + std::string(text) + "\": " + what;
-    auto read = read_accelerator(text);
+    auto read = read_accelerator(text, linux_keys);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error(), message);
-    auto hotkey = parse_accelerator(text);
+    auto hotkey = parse_accelerator(text, linux_keys);
     ASSERT_FALSE(hotkey.ok());
     EXPECT_EQ(hotkey.error(), message);
     auto item = menu_command({menus, resources}, "new", {{"items", {{{"text", "x"}, {"accelerator", text}}}}}, "main");

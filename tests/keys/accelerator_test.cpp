@@ -1,6 +1,8 @@
 // Accelerator texts as hotkeys, and hotkeys as the X keysyms and modifier masks that grab them.
 #include <gtest/gtest.h>
 
+#include "framework/backends/headless/headless_menus.hpp"
+
 #include <set>
 #include <string>
 
@@ -15,6 +17,8 @@ namespace fw = kestrin::framework;
 namespace x11 = kestrin::framework::x11;
 
 namespace {
+
+const fw::headless::Conventions linux_keys;  // Control is the primary modifier
 
 constexpr std::uint32_t shift = fw::modifier_shift, control = fw::modifier_control,
                         alt = fw::modifier_alt, super = fw::modifier_super;
@@ -75,7 +79,7 @@ const Accepted accepted[] = {
 TEST(ParseAccelerator, AcceptedTextsGiveTheirHotkeyAndAGrabbableKey) {
   for (const Accepted& row : accepted) {
     SCOPED_TRACE(row.text);
-    auto hotkey = fw::parse_accelerator(row.text);
+    auto hotkey = fw::parse_accelerator(row.text, linux_keys);
     ASSERT_TRUE(hotkey.ok()) << hotkey.error();
     EXPECT_EQ(hotkey->modifiers, row.modifiers);
     EXPECT_EQ(hotkey->code, row.code);
@@ -111,15 +115,15 @@ const Refused refused[] = {
 TEST(ParseAccelerator, RefusedTextsNameTheFault) {
   for (const Refused& row : refused) {
     SCOPED_TRACE(row.text);
-    auto hotkey = fw::parse_accelerator(row.text);
+    auto hotkey = fw::parse_accelerator(row.text, linux_keys);
     ASSERT_FALSE(hotkey.ok());
     EXPECT_EQ(hotkey.error(), row.message);
   }
 }
 
 TEST(HotkeyId, SameHotkeySameIdAndDistinctHotkeysDistinctIds) {
-  EXPECT_EQ(fw::parse_accelerator("Control+Shift+Space")->id(),
-            fw::parse_accelerator("shift+ctrl+space")->id());
+  EXPECT_EQ(fw::parse_accelerator("Control+Shift+Space", linux_keys)->id(),
+            fw::parse_accelerator("shift+ctrl+space", linux_keys)->id());
 
   // Every modifier set with every key the parser offers: the handler tells them apart by id.
   std::set<std::string> codes;

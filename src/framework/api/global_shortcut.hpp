@@ -23,7 +23,7 @@ struct Hotkey {
 
 // "Control+Shift+Space", "CmdOrCtrl+K", "Alt+F4" -> hotkey, or an error naming the fault: the
 // accelerator as read_accelerator reads it, of a key that has a key code.
-Result<Hotkey> parse_accelerator(std::string_view text);
+Result<Hotkey> parse_accelerator(std::string_view text, const KeyConventions& conventions);
 
 enum class ShortcutState { pressed, released };
 struct ShortcutEvent {

@@ -6,11 +6,6 @@
 
 namespace kestrin::framework {
 
-ResourceTable& resource_table() {
-  static ResourceTable table;
-  return table;
-}
-
 std::uint64_t add_resource(ResourceTable& table, Image image) {
   std::uint64_t rid = table.next_id++;
   table.images.emplace(rid, std::move(image));

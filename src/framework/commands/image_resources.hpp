@@ -1,7 +1,7 @@
 // Images that pages hold as resources: 8-bit RGBA pixels kept in a table under resource ids that
 // pages pass back; menus and tray icons draw their ids from the same table. No platform type
-// (decoding PNG and JPEG data is the platform's: gtk/groups/image_files.hpp). Main thread: the
-// process's table has no lock.
+// (decoding PNG and JPEG data is the platform's: gtk/groups/image_files.hpp). The application's
+// table is in its record (core/menus/menu_state.hpp). Main thread: a table has no lock.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,6 @@ struct ResourceTable {
   // closer frees the resource if it holds the id, and says whether it did.
   std::vector<std::function<bool(std::uint64_t)>> closers;
 };
-
-// The process's table, shared by the image and resources groups.
-ResourceTable& resource_table();
 
 std::uint64_t add_resource(ResourceTable& table, Image image);
 // null for an id the table does not hold

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/commands/args.hpp"
+#include "framework/core/app_core.hpp"
+#include "framework/core/menus/accelerator.hpp"
 
 namespace kestrin::framework::commands {
 namespace {
@@ -46,7 +48,7 @@ CommandResult register_one(const ServicePtr& service, CommandCall& call) {
   remember_app(service, call);
   auto text = text_arg(call.args, "shortcut");
   if (!text) return fail(text.error());
-  auto hotkey = parse_accelerator(*text);
+  auto hotkey = parse_accelerator(*text, call.app.state->backend->conventions());
   if (!hotkey) return fail(hotkey.error());
   auto grabs = started_grabs(service, call);
   if (!grabs) return fail(grabs.error());
@@ -61,7 +63,7 @@ CommandResult register_all(const ServicePtr& service, CommandCall& call) {
   if (!texts) return fail(texts.error());
   std::vector<Hotkey> hotkeys;
   for (const std::string& text : *texts) {
-    auto hotkey = parse_accelerator(text);
+    auto hotkey = parse_accelerator(text, call.app.state->backend->conventions());
     if (!hotkey) return fail(hotkey.error());
     hotkeys.push_back(std::move(hotkey).value());
   }
@@ -79,7 +81,7 @@ CommandResult register_all(const ServicePtr& service, CommandCall& call) {
 CommandResult unregister_one(const ServicePtr& service, CommandCall& call) {
   auto text = text_arg(call.args, "shortcut");
   if (!text) return fail(text.error());
-  auto hotkey = parse_accelerator(*text);
+  auto hotkey = parse_accelerator(*text, call.app.state->backend->conventions());
   if (!hotkey) return fail(hotkey.error());
   service->grabs_of(call.app).ungrab(*hotkey);
   return nlohmann::json(nullptr);
@@ -93,7 +95,7 @@ CommandResult unregister_all(const ServicePtr& service, CommandCall& call) {
 CommandResult is_registered(const ServicePtr& service, CommandCall& call) {
   auto text = text_arg(call.args, "shortcut");
   if (!text) return fail(text.error());
-  auto hotkey = parse_accelerator(*text);
+  auto hotkey = parse_accelerator(*text, call.app.state->backend->conventions());
   if (!hotkey) return fail(hotkey.error());
   return nlohmann::json(service->grabs_of(call.app).is_grabbed(*hotkey));
 }

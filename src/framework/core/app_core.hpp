@@ -66,6 +66,8 @@ struct AppCore {
   bool ready = false;
   std::unique_ptr<Backend> backend;
   std::optional<Service> path_group;  // plugin:path, over the backend's standard folders
+  // plugin:menu, plugin:tray and plugin:resources, over `menus` and the backend's hosts.
+  std::optional<Service> menu_group, tray_group, resources_group;
 
   std::map<std::string, WindowEntry, std::less<>> entries;
   // The labels of `entries`, for other threads; written with `entries` on the main thread.
@@ -77,7 +79,7 @@ struct AppCore {
 
   RunEventCallback on_run_event;
 
-  std::shared_ptr<MenuState> menus;  // the application's own menus; made when first needed
+  std::shared_ptr<MenuState> menus;  // menus, tray icons, resources; made when first needed
   KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
 
   Downloads downloads;  // in flight (core/downloads.hpp)

@@ -26,6 +26,9 @@ namespace kestrin::framework {
 
 struct KeySource;     // framework/key_source.hpp
 struct ShortcutGrabs;
+struct MenuHost;      // framework/core/menus/menu_host.hpp
+struct KeyConventions;  // framework/core/menus/accelerator.hpp
+struct TrayHost;
 
 // One window and its web view as the core asks a backend to build it. Both ways of creating a
 // window (from a configured definition, by label and attributes) end in one of these.
@@ -117,9 +120,15 @@ struct Backend {
   // The platform's own command groups ("plugin:<name>|..."), or null.
   virtual const Service* find_group(std::string_view name) = 0;
 
+  // What draws the menu and tray groups' menus, menu bars and tray icons; as long as the
+  // backend lives.
+  virtual MenuHost& menus() = 0;
+  virtual TrayHost& tray() = 0;
+
   // Platform conventions.
   virtual DefaultHandlerOpener& opener() = 0;
   virtual StandardFolders& folders() = 0;
+  virtual const KeyConventions& conventions() = 0;  // accelerators' primary modifier and names
 
   // Keys and timers. The key source and the shortcut grabs live as long as the backend.
   // post_after runs `task` on the main thread once `delay` has passed, unless cancelled first;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "framework/commands/image_commands.hpp"
 #include "framework/commands/path_commands.hpp"
 #include "framework/core/app_core.hpp"
+#include "framework/core/menus/menu_state.hpp"
 #include "framework/page/embedded.hpp"
 #include "framework/core/page_calls/page_call_text.hpp"
 
@@ -59,6 +61,18 @@ const Service* find_service(AppCore& core, std::string_view name) {
       core.path_group = commands::path_service(std::move(operations));
     }
     return &*core.path_group;
+  }
+  if (name == "menu") {
+    if (!core.menu_group) core.menu_group = menu_service(menu_state(core).page_tables(), core.backend->menus());
+    return &*core.menu_group;
+  }
+  if (name == "tray") {
+    if (!core.tray_group) core.tray_group = tray_service(menu_state(core).tray_tables(), core.backend->tray());
+    return &*core.tray_group;
+  }
+  if (name == "resources") {
+    if (!core.resources_group) core.resources_group = commands::resources_service(menu_state(core).resources);
+    return &*core.resources_group;
   }
   return core.backend->find_group(name);
 }

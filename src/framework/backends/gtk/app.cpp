@@ -127,7 +127,16 @@ void GtkBackend::remove_idle_tasks() {
   for (const IdleTask& held : waiting) g_source_remove(held.source);
 }
 
-const Service* GtkBackend::find_group(std::string_view name) { return find_builtin_group(name); }
+const Service* GtkBackend::find_group(std::string_view name) {
+  if (groups.empty()) {
+    auto app = self.lock();
+    if (!app) return nullptr;
+    groups = builtin_groups(*app);
+  }
+  for (const Service& group : groups)
+    if (group.name == name) return &group;
+  return nullptr;
+}
 
 }  // namespace gtk
 }  // namespace kestrin::framework

@@ -1,23 +1,22 @@
-// The framework's command groups on GTK (app, image, menu, resources, tray, webview,
-// window), reached as "plugin:<group>|<command>" once the access rules admit the call. The event
-// and path groups are the core's.
+// The framework's command groups that GTK draws itself (app, image, webview, window), reached
+// as "plugin:<group>|<command>" once the access rules admit the call. The event, path, menu,
+// tray and resources groups are the core's.
 #pragma once
 
-#include <string_view>
+#include <vector>
 
 #include "framework/api/app.hpp"
+#include "framework/commands/image_resources.hpp"
+#include "framework/core/app_core.hpp"
 
 namespace kestrin::framework {
 
-// The group with that name, or null. Main thread.
-const Service* find_builtin_group(std::string_view name);
+// The groups of one application, over its tables. Main thread.
+std::vector<Service> builtin_groups(core::AppCore& core);
 
 // Each group's commands; defined one file per group.
 Service app_group();
-Service image_group();
-Service resources_group();
-Service menu_group();
-Service tray_group();
+Service image_group(ResourceTable& resources);
 Service webview_group();
 Service window_group();
 

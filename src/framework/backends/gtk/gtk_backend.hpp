@@ -22,6 +22,7 @@
 #include "framework/backends/gtk/task_queue.hpp"
 #include "framework/backends/gtk/timers.hpp"
 #include "framework/core/keys/key_source.hpp"
+#include "framework/core/menus/menu_host.hpp"
 
 namespace kestrin::framework {
 
@@ -74,6 +75,46 @@ struct XdgFolders final : StandardFolders {
   std::string current_directory() override;
 };
 
+// Popups and menu bars as GTK menus (groups/menu_group.cpp). There is no application-wide menu
+// here: set_as_app_menu replaces the main window's menu bar, and macOS's Help and Window menus
+// are accepted and not drawn.
+struct GtkMenus final : MenuHost {
+  void follow(const AppHandle& app) override;
+  Result<void> popup(const AppHandle& app, std::uint64_t rid, const std::string& window,
+                     std::optional<std::pair<double, double>> at) override;
+  Result<void> set_app_menu(const AppHandle& app, std::optional<std::uint64_t> rid) override;
+  Result<void> set_window_menu(const AppHandle& app, const std::string& window,
+                               std::optional<std::uint64_t> rid) override;
+  void set_help_menu(const AppHandle&, std::uint64_t) override {}
+  void set_windows_menu(const AppHandle&, std::uint64_t) override {}
+};
+
+// Tray icons as StatusNotifierItems on the session bus (dbus_tray/tray_group.cpp): the bus
+// state, made when the tray group is first used, gone with the backend.
+struct TrayBus;
+struct DbusTray final : TrayHost {
+  DbusTray();
+  ~DbusTray() override;
+  DbusTray(const DbusTray&) = delete;
+  DbusTray& operator=(const DbusTray&) = delete;
+  void follow(const AppHandle& app) override;
+  std::unique_ptr<TrayBus> bus;
+};
+
+// Linux's: Control is the primary modifier; menus name modifiers as GTK's accelerator labels do.
+struct LinuxKeyConventions final : KeyConventions {
+  std::uint32_t primary_modifier() const override { return modifier_control; }
+  std::string_view modifier_name(std::uint32_t modifier) const override {
+    switch (modifier) {
+      case modifier_shift: return "Shift";
+      case modifier_control: return "Control";
+      case modifier_alt: return "Alt";
+      case modifier_super: return "Super";
+      default: return "";
+    }
+  }
+};
+
 struct PortalKeys;
 
 struct GtkBackend final : Backend {
@@ -99,6 +140,10 @@ struct GtkBackend final : Backend {
 
   GioOpener gio_opener;
   XdgFolders xdg_folders;
+  GtkMenus gtk_menus;
+  LinuxKeyConventions key_conventions;
+  DbusTray dbus_tray;
+  std::vector<Service> groups;  // the backend's own command groups, made at the first lookup
 
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
@@ -111,6 +156,9 @@ struct GtkBackend final : Backend {
   const Service* find_group(std::string_view name) override;
   DefaultHandlerOpener& opener() override { return gio_opener; }
   StandardFolders& folders() override { return xdg_folders; }
+  MenuHost& menus() override { return gtk_menus; }
+  const KeyConventions& conventions() override { return key_conventions; }
+  TrayHost& tray() override { return dbus_tray; }
 
   // windows.cpp
   Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) override;

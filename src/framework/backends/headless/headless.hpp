@@ -10,7 +10,7 @@
 //   "focus quick", "move quick 750 40", "event quick <event> <payload JSON>" (a script that
 //   reached the page's listeners), "post", "downloads lookup", "open <address>", "quit", "watch keys",
 //   "trusted_with_prompt", "trusted", "start shortcuts", "grab <text>", "ungrab <code>",
-//   "ungrab all".
+//   "ungrab all", and the menus' and tray's steps (headless_menus.hpp).
 // Threads: log and post from any thread; the rest on the test's main thread.
 #pragma once
 
@@ -32,6 +32,7 @@
 #include "framework/core/app_core.hpp"
 #include "framework/api/key_monitor.hpp"
 #include "framework/backends/headless/headless_keys.hpp"
+#include "framework/backends/headless/headless_menus.hpp"
 
 namespace kestrin::framework {
 
@@ -69,7 +70,7 @@ struct HeadlessWindow final : BackendWindow {
 struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   // Set by the test.
   std::set<std::string> failing;  // "create <label>", "show", "hide", "unminimize", "focus",
-                                  // "move", "monitor", "downloads": these report an error
+                                  // "move", "monitor", "downloads", "popup": these report an error
   std::optional<Monitor> monitor = Monitor{0, 0, 1920, 1080, 1};
   std::filesystem::path downloads_path = "/home/pathologist/Downloads";
   paths::DirectoryBases directory_bases;
@@ -106,6 +107,14 @@ struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   Result<std::filesystem::path> downloads() override;
   paths::DirectoryBases bases() override { return directory_bases; }
   std::string current_directory() override { return working_directory; }
+
+  // Menus and tray icons (headless_menus.hpp): what was asked, in the log.
+  Menus menu_host{*this};
+  Tray tray_host{*this};
+  MenuHost& menus() override { return menu_host; }
+  Conventions key_conventions;
+  const KeyConventions& conventions() override { return key_conventions; }
+  TrayHost& tray() override { return tray_host; }
 
   // Keys and timers (headless_keys.hpp). advance moves the clock by `by`, running every timer
   // due by then, each at its own time, earliest first; on the main thread.

@@ -30,8 +30,8 @@ std::uint32_t Hotkey::id() const {
   return fnv1a(code, fnv1a(std::string_view(&mods, 1)));
 }
 
-Result<Hotkey> parse_accelerator(std::string_view text) {
-  auto read = read_accelerator(text);
+Result<Hotkey> parse_accelerator(std::string_view text, const KeyConventions& conventions) {
+  auto read = read_accelerator(text, conventions);
   if (!read) return fail(read.error());
   // A shortcut is a physical key; a key named by what it types has none to grab.
   if (read->code.empty()) {

@@ -24,13 +24,15 @@ struct ModifierName {
   std::uint32_t modifier;
 };
 
-// On Linux the platform's primary shortcut modifier is Control, so CmdOrCtrl means Control.
+// The platform's primary modifier: what CmdOrCtrl means depends on the platform's conventions.
+constexpr std::uint32_t modifier_primary = 1u << 31;
+
 constexpr std::array<ModifierName, 11> modifier_names{{
     {"shift", modifier_shift},
     {"control", modifier_control},
     {"ctrl", modifier_control},
-    {"cmdorctrl", modifier_control},
-    {"commandorcontrol", modifier_control},
+    {"cmdorctrl", modifier_primary},
+    {"commandorcontrol", modifier_primary},
     {"alt", modifier_alt},
     {"option", modifier_alt},
     {"super", modifier_super},
@@ -144,9 +146,7 @@ Accelerator key_of(const std::string& name) {
   return out;
 }
 
-}  // namespace
-
-Result<Accelerator> read_accelerator(std::string_view text) {
+Result<Accelerator> read(std::string_view text, std::uint32_t primary) {
   auto fault = [&](const std::string& what) {
     return fail("invalid accelerator \"" + std::string(text) + "\": " + what);
   };
@@ -178,7 +178,7 @@ Result<Accelerator> read_accelerator(std::string_view text) {
       return fault("two keys, " + std::string(key_token) + " and " + std::string(token));
     }
     if (modifier) {
-      out.modifiers |= modifier->modifier;
+      out.modifiers |= modifier->modifier == modifier_primary ? primary : modifier->modifier;
       continue;
     }
     Accelerator key = key_of(name);
@@ -189,6 +189,18 @@ Result<Accelerator> read_accelerator(std::string_view text) {
   }
   if (key_token.empty()) return fault("no key, only modifiers");
   return out;
+}
+
+}  // namespace
+
+Result<Accelerator> read_accelerator(std::string_view text, const KeyConventions& conventions) {
+  return read(text, conventions.primary_modifier());
+}
+
+Result<void> check_accelerator(std::string_view text) {
+  auto read_here = read(text, modifier_control);
+  if (!read_here) return fail(read_here.error());
+  return success();
 }
 
 }  // namespace kestrin::framework

@@ -25,10 +25,22 @@ struct Accelerator {
   std::string key;
 };
 
+// The platform's conventions for accelerators, which its backend provides (Backend::conventions).
+struct KeyConventions {
+  virtual ~KeyConventions() = default;
+  // What CmdOrCtrl and CommandOrControl stand for: modifier_control on Linux and Windows,
+  // modifier_super (Command) on macOS.
+  virtual std::uint32_t primary_modifier() const = 0;
+  // The name a menu shows one modifier_* bit by ("Control", "Alt", "Shift", "Super" here).
+  virtual std::string_view modifier_name(std::uint32_t modifier) const = 0;
+};
+
 // Modifiers first, the key last, joined by "+", case and spaces around parts ignored; "+" as the
-// last part ("Ctrl++") is the plus key. Modifiers: Shift; Control, Ctrl, CmdOrCtrl,
-// CommandOrControl (Control on this platform); Alt, Option; Super, Command, Cmd, Meta. A
+// last part ("Ctrl++") is the plus key. Modifiers: Shift; Control, Ctrl; CmdOrCtrl,
+// CommandOrControl (the platform's primary modifier); Alt, Option; Super, Command, Cmd, Meta. A
 // modifier named twice counts once. Errors read `invalid accelerator "TEXT": what is wrong`.
-Result<Accelerator> read_accelerator(std::string_view text);
+Result<Accelerator> read_accelerator(std::string_view text, const KeyConventions& conventions);
+// Whether the text reads as an accelerator, on any platform (the same texts do everywhere).
+Result<void> check_accelerator(std::string_view text);
 
 }  // namespace kestrin::framework

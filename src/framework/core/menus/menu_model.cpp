@@ -167,7 +167,7 @@ class TreeBuilder {
     if (d.contains("accelerator") && !d["accelerator"].is_null()) {
       auto accelerator = string_arg(d, "accelerator");
       if (!accelerator) return fail(accelerator.error());
-      auto parsed = read_accelerator(*accelerator);
+      auto parsed = check_accelerator(*accelerator);
       if (!parsed) return fail(parsed.error());
       node.accelerator = *accelerator;
     }
@@ -314,7 +314,7 @@ Result<json> set_field(MenuTable& menus, const json& args, const char* name) {
     } else {
       auto text = string_arg(args, "accelerator");
       if (!text) return fail(text.error());
-      auto parsed = read_accelerator(*text);
+      auto parsed = check_accelerator(*text);
       if (!parsed) return fail(parsed.error());
       n.accelerator = *text;
     }
@@ -356,15 +356,6 @@ const PredefinedItem& predefined_item(Predefined which) {
   for (const auto& e : predefined_items())
     if (e.which == which) return e;
   return predefined_items().front();
-}
-
-MenuTable& menu_table() {
-  static MenuTable& table = [] () -> MenuTable& {
-    static MenuTable menus;
-    resource_table().closers.push_back([](std::uint64_t rid) { return close_node(menus, rid); });
-    return menus;
-  }();
-  return table;
 }
 
 const MenuNode* find_node(const MenuTable& menus, std::uint64_t rid) {
@@ -595,12 +586,12 @@ std::optional<Activation> activate(MenuTable& menus, std::uint64_t rid) {
   return Activation{node.owner, std::move(payload), std::nullopt};
 }
 
-Service menu_service(MenuTables tables, MenuOperations operations) {
+Service menu_service(MenuTables tables, MenuHost& host) {
   Service group;
   group.name = "menu";
   auto command = [&](const char* name, std::function<CommandResult(CommandCall&)> run) {
-    group.commands[name] = [before_each = operations.before_each, run = std::move(run)](CommandCall& call) {
-      if (before_each) before_each(call.app);
+    group.commands[name] = [&host, run = std::move(run)](CommandCall& call) {
+      host.follow(call.app);
       return run(call);
     };
   };
@@ -610,48 +601,44 @@ Service menu_service(MenuTables tables, MenuOperations operations) {
     command(name, [tables, name = std::string(name)](CommandCall& call) {
       return menu_command(tables, name, call.args, call.webview_label);
     });
-  command("create_default", [tables, product_name = operations.product_name](CommandCall& call) -> CommandResult {
-    std::uint64_t rid =
-        create_default_menu(tables, call.webview_label, product_name ? product_name(call.app) : std::string());
+  command("create_default", [tables](CommandCall& call) -> CommandResult {
+    std::uint64_t rid = create_default_menu(tables, call.webview_label, framework::context(call.app).product_name);
     return json{{"rid", rid}, {"id", find_node(tables.menus, rid)->id}};
   });
-  command("popup", [tables, popup = operations.popup](CommandCall& call) -> CommandResult {
+  command("popup", [tables, &host](CommandCall& call) -> CommandResult {
     auto request = popup_request(tables.menus, call.args);
     if (!request) return fail(request.error());
-    if (popup) {
-      auto shown = popup(call.app, request->rid, request->window.value_or(call.window_label), request->at);
-      if (!shown) return fail(shown.error());
-    }
+    auto shown = host.popup(call.app, request->rid, request->window.value_or(call.window_label), request->at);
+    if (!shown) return fail(shown.error());
     return json(nullptr);
   });
-  command("set_as_app_menu", [tables, set = operations.set_app_menu](CommandCall& call) -> CommandResult {
+  command("set_as_app_menu", [tables, &host](CommandCall& call) -> CommandResult {
     auto request = menu_bar_request(tables.menus, call.args);
     if (!request) return fail(request.error());
-    if (set) {
-      auto done = set(call.app, request->rid);
-      if (!done) return fail(done.error());
-    }
+    auto done = host.set_app_menu(call.app, request->rid);
+    if (!done) return fail(done.error());
     return json(nullptr);
   });
-  command("set_as_window_menu", [tables, set = operations.set_window_menu](CommandCall& call) -> CommandResult {
+  command("set_as_window_menu", [tables, &host](CommandCall& call) -> CommandResult {
     auto request = menu_bar_request(tables.menus, call.args);
     if (!request) return fail(request.error());
-    if (set) {
-      auto done = set(call.app, request->window.value_or(call.window_label), request->rid);
-      if (!done) return fail(done.error());
-    }
+    auto done = host.set_window_menu(call.app, request->window.value_or(call.window_label), request->rid);
+    if (!done) return fail(done.error());
     return json(nullptr);
   });
-  for (auto [name, set] : {std::pair{"set_as_help_menu_for_nsapp", operations.set_help_menu},
-                           std::pair{"set_as_windows_menu_for_nsapp", operations.set_windows_menu}}) {
-    // No before_each: nothing is drawn for these before the platform shows such menus.
-    group.commands[name] = [tables, set = set](CommandCall& call) -> CommandResult {
-      auto rid = menu_rid_arg(tables.menus, call.args);
-      if (!rid) return fail(rid.error());
-      if (set) set(call.app, *rid);
-      return json(nullptr);
-    };
-  }
+  // No follow: nothing is drawn for these before the platform shows such menus.
+  group.commands["set_as_help_menu_for_nsapp"] = [tables, &host](CommandCall& call) -> CommandResult {
+    auto rid = menu_rid_arg(tables.menus, call.args);
+    if (!rid) return fail(rid.error());
+    host.set_help_menu(call.app, *rid);
+    return json(nullptr);
+  };
+  group.commands["set_as_windows_menu_for_nsapp"] = [tables, &host](CommandCall& call) -> CommandResult {
+    auto rid = menu_rid_arg(tables.menus, call.args);
+    if (!rid) return fail(rid.error());
+    host.set_windows_menu(call.app, *rid);
+    return json(nullptr);
+  };
   return group;
 }
 

@@ -2,7 +2,7 @@
 // ids drawn from the image group's table (so `resources close` frees them too), and every
 // plugin:menu|… command's argument check, change and answer is made here. The platform side
 // draws widgets from this table and is told which tree changed; it holds no state of its own.
-// No platform type. Main thread: the process's tables have no lock.
+// No platform type. Main thread: the tables have no lock.
 //
 // Item descriptions, as pages send them ({…} objects, or the rid of an item in no menu):
 //   {kind?, id?, text?, accelerator?, enabled?, checked?, predefined?, icon?, items?}
@@ -22,6 +22,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/core/menus/accelerator.hpp"
+#include "framework/core/menus/menu_host.hpp"
 #include "framework/commands/image_resources.hpp"
 #include "base/result.hpp"
 
@@ -75,16 +76,13 @@ struct MenuTable {
   std::function<void(std::uint64_t root)> changed;
 };
 
-// The process's table; its closer is registered with the resource table on first use.
-MenuTable& menu_table();
-
 const MenuNode* find_node(const MenuTable& menus, std::uint64_t rid);
 // The top of the tree the node is in (itself when in no menu).
 std::uint64_t root_of(const MenuTable& menus, std::uint64_t rid);
 // Frees the node and everything under it, taking it out of its menu; false for an unknown id.
 bool close_node(MenuTable& menus, std::uint64_t rid);
 
-// The commands, on explicit tables (the group passes the process's). `owner` is the calling
+// The commands, on explicit tables (the group passes the application's). `owner` is the calling
 // web view's label. Answers are the JSON the page receives.
 struct MenuTables {
   MenuTable& menus;
@@ -118,27 +116,10 @@ struct MenuBarRequest {
 };
 Result<MenuBarRequest> menu_bar_request(const MenuTable& menus, const nlohmann::json& args);
 
-// What the menu group asks of the platform: drawing popups and menu bars. Every member may be
-// empty, which does nothing.
-struct MenuOperations {
-  std::function<void(const AppHandle&)> before_each;  // the platform starts following the table
-  std::function<std::string(const AppHandle&)> product_name;  // for the standard menu's texts
-  // Pops the menu up in the window's page, at `at` or at the pointer.
-  std::function<Result<void>(const AppHandle&, std::uint64_t rid, const std::string& window,
-                             std::optional<std::pair<double, double>> at)>
-      popup;
-  // The site's menu for the application (set_as_app_menu) or for one window (set_as_window_menu);
-  // none takes it away.
-  std::function<Result<void>(const AppHandle&, std::optional<std::uint64_t> rid)> set_app_menu;
-  std::function<Result<void>(const AppHandle&, const std::string& window, std::optional<std::uint64_t> rid)>
-      set_window_menu;
-  // macOS's Help and Window menus (set_as_help_menu_for_nsapp, set_as_windows_menu_for_nsapp).
-  std::function<void(const AppHandle&, std::uint64_t rid)> set_help_menu, set_windows_menu;
-};
-
 // The plugin:menu group on explicit tables: the commands above for the calling web view, and
-// create_default {} → {rid, id}, popup, the menu bars and macOS's two menus through `operations`.
-Service menu_service(MenuTables tables, MenuOperations operations);
+// create_default {} → {rid, id} (texts from the application's product name), popup, the menu
+// bars and macOS's two menus drawn by `host`, which follows the table from the first command on.
+Service menu_service(MenuTables tables, MenuHost& host);
 
 // An item's activation: check items flip first. Separators, submenus, menus and disabled items
 // do nothing (none).

@@ -99,15 +99,6 @@ Result<void> apply_options(TrayTables t, TrayIcon& icon, const json& args) {
 
 }  // namespace
 
-TrayTable& tray_table() {
-  static TrayTable& table = []() -> TrayTable& {
-    static TrayTable trays;
-    resource_table().closers.push_back([](std::uint64_t rid) { return remove_tray(trays, rid); });
-    return trays;
-  }();
-  return table;
-}
-
 const TrayIcon* find_tray(const TrayTable& trays, std::uint64_t rid) {
   auto it = trays.icons.find(rid);
   return it == trays.icons.end() ? nullptr : &it->second;
@@ -207,14 +198,14 @@ json tray_scroll_event(const TrayIcon& icon, long long delta, bool horizontal) {
           {"orientation", horizontal ? "Horizontal" : "Vertical"}};
 }
 
-Service tray_service(TrayTables tables, std::function<void(const AppHandle&)> before_each) {
+Service tray_service(TrayTables tables, TrayHost& host) {
   Service group;
   group.name = "tray";
   for (const char* command : {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template",
                               "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                               "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"})
-    group.commands[command] = [tables, before_each, name = std::string(command)](CommandCall& call) -> CommandResult {
-      if (before_each) before_each(call.app);
+    group.commands[command] = [tables, &host, name = std::string(command)](CommandCall& call) -> CommandResult {
+      host.follow(call.app);
       return tray_command(tables, name, call.args, call.webview_label);
     };
   return group;

@@ -55,8 +55,6 @@ struct TrayTable {
   std::function<void(std::uint64_t rid)> changed;
 };
 
-// The process's table; its closer is registered with the resource table on first use.
-TrayTable& tray_table();
 const TrayIcon* find_tray(const TrayTable& trays, std::uint64_t rid);
 bool remove_tray(TrayTable& trays, std::uint64_t rid);
 // A menu was closed: icons showing it show none (the platform side calls this).
@@ -71,8 +69,8 @@ Result<nlohmann::json> tray_command(TrayTables tables, std::string_view command,
                                     const std::string& owner);
 
 // The plugin:tray group: each command runs tray_command on `tables` for the calling web view,
-// after `before_each` (the platform side starts following the tables on the first call).
-Service tray_service(TrayTables tables, std::function<void(const AppHandle&)> before_each);
+// once `host` follows the tables (from the first call on).
+Service tray_service(TrayTables tables, TrayHost& host);
 
 // Clicks on an icon reach the page that made it as this event, with
 // {id, rid, type: "Click", button: "Left" | "Middle" | "Right", x, y} (screen position), or

@@ -15,6 +15,7 @@
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/core/menus/menu_model.hpp"
+#include "framework/core/menus/menu_state.hpp"
 #include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework {
@@ -91,15 +92,10 @@ constexpr const char* interfaces_xml = R"xml(<node>
  </interface>
 </node>)xml";
 
-GDBusNodeInfo* interfaces() {
-  static const gtk::NodeInfoPtr info(g_dbus_node_info_new_for_xml(interfaces_xml, nullptr));
-  return info.get();
-}
-
 // What the icon's bus objects answer from: shared by the icon's record and each registration,
 // whose GDBus frees its share once the object is unregistered and no call in flight needs it.
 struct IconBus {
-  AppHandle app;
+  std::weak_ptr<core::AppCore> app;  // the record owns the backend that owns this
   std::uint64_t rid = 0;
   std::uint32_t revision = 1;
 };
@@ -124,7 +120,10 @@ struct Exported {
   guint item_object = 0, menu_object = 0;
 };
 
-struct TrayBus {
+}  // namespace
+
+// The tray's state on the bus, kept by the backend's DbusTray.
+struct gtk::TrayBus {
   TrayBus() = default;
   TrayBus(const TrayBus&) = delete;
   TrayBus& operator=(const TrayBus&) = delete;
@@ -132,16 +131,22 @@ struct TrayBus {
     if (watch) g_bus_unwatch_name(watch);
   }
 
-  AppHandle app;
+  std::weak_ptr<core::AppCore> app;
+  gtk::NodeInfoPtr interfaces{g_dbus_node_info_new_for_xml(interfaces_xml, nullptr)};
   gtk::GObjectPtr<GDBusConnection> session;  // watches for the watcher
   guint watch = 0;
   bool watcher_present = false;
   std::map<std::uint64_t, std::unique_ptr<Exported>> exported;
 };
 
-std::optional<TrayBus>& tray_bus() {
-  static std::optional<TrayBus> bus;
-  return bus;
+namespace {
+
+using gtk::TrayBus;
+
+// The application's tables, while it lives.
+MenuState* state_of(const std::weak_ptr<core::AppCore>& app) {
+  auto held = app.lock();
+  return held ? &menu_state(*held) : nullptr;
 }
 
 void register_with_watcher(Exported& e) {
@@ -208,7 +213,7 @@ GVariant* png_of(const Image& image) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, owned.get(), size, 1);
 }
 
-GVariant* node_properties(const MenuNode* node) {
+GVariant* node_properties(const KeyConventions& conventions, const MenuNode* node) {
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
   if (!node) {
@@ -233,13 +238,12 @@ GVariant* node_properties(const MenuNode* node) {
   if (node->icon && node->icon->width)
     if (GVariant* png = png_of(*node->icon)) g_variant_builder_add(&props, "{sv}", "icon-data", png);
   if (!node->accelerator.empty()) {
-    if (auto a = read_accelerator(node->accelerator)) {
+    if (auto a = read_accelerator(node->accelerator, conventions)) {
       GVariantBuilder keys;
       g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-      if (a->modifiers & modifier_control) g_variant_builder_add(&keys, "s", "Control");
-      if (a->modifiers & modifier_alt) g_variant_builder_add(&keys, "s", "Alt");
-      if (a->modifiers & modifier_shift) g_variant_builder_add(&keys, "s", "Shift");
-      if (a->modifiers & modifier_super) g_variant_builder_add(&keys, "s", "Super");
+      for (std::uint32_t modifier : {modifier_control, modifier_alt, modifier_shift, modifier_super})
+        if (a->modifiers & modifier)
+          g_variant_builder_add(&keys, "s", std::string(conventions.modifier_name(modifier)).c_str());
       g_variant_builder_add(&keys, "s", a->key.c_str());
       GVariantBuilder shortcut;
       g_variant_builder_init(&shortcut, G_VARIANT_TYPE("aas"));
@@ -252,52 +256,56 @@ GVariant* node_properties(const MenuNode* node) {
 
 // Item ids on the bus are the items' resource ids; 0 is the tray's menu itself. A rid beyond
 // what an int32 holds cannot be exported (a run would need two billion resources first).
-const MenuNode* bus_node(const TrayIcon& icon, gint32 id) {
+const MenuNode* bus_node(const MenuTable& menus, const TrayIcon& icon, gint32 id) {
   if (id < 0) return nullptr;
   std::uint64_t rid = id == 0 ? icon.menu : std::uint64_t(id);
-  if (!rid || root_of(menu_table(), rid) != icon.menu) return nullptr;
-  return find_node(menu_table(), rid);
+  if (!rid || root_of(menus, rid) != icon.menu) return nullptr;
+  return find_node(menus, rid);
 }
 
-GVariant* layout(const TrayIcon& icon, gint32 id, gint32 depth) {
-  const MenuNode* node = bus_node(icon, id);
+GVariant* layout(const KeyConventions& conventions, const MenuTable& menus, const TrayIcon& icon, gint32 id,
+                 gint32 depth) {
+  const MenuNode* node = bus_node(menus, icon, id);
   GVariantBuilder children;
   g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
   if (node && depth != 0)
     for (std::uint64_t child : node->children)
       if (child <= G_MAXINT32)
-        g_variant_builder_add(&children, "v", layout(icon, gint32(child), depth < 0 ? -1 : depth - 1));
-  return g_variant_new("(i@a{sv}@av)", id, node_properties(id == 0 ? nullptr : node),
+        g_variant_builder_add(&children, "v", layout(conventions, menus, icon, gint32(child), depth < 0 ? -1 : depth - 1));
+  return g_variant_new("(i@a{sv}@av)", id, node_properties(conventions, id == 0 ? nullptr : node),
                        g_variant_builder_end(&children));
 }
 
-void send_click(const TrayIcon& icon, TrayButton button, gint32 x, gint32 y) {
-  if (!tray_bus()) return;
-  (void)emit_to(tray_bus()->app, icon.owner, tray_event, tray_click_event(icon, button, x, y));
+void send_click(const AppHandle& app, const TrayIcon& icon, TrayButton button, gint32 x, gint32 y) {
+  (void)emit_to(app, icon.owner, tray_event, tray_click_event(icon, button, x, y));
 }
 
-void popup_at_screen(const TrayIcon& icon, gint32 x, gint32 y) {
-  if (!icon.menu || !tray_bus()) return;
-  GtkWidget* menu = build_gtk_menu(tray_bus()->app, icon.menu, icon.owner);
+void popup_at_screen(const AppHandle& app, const TrayIcon& icon, gint32 x, gint32 y) {
+  if (!icon.menu) return;
+  GtkWidget* menu = build_gtk_menu(app, icon.menu, icon.owner);
   GdkRectangle rect{x, y, 1, 1};
-  show_popup(menu, gdk_get_default_root_window(), rect);
+  show_popup(app, menu, gdk_get_default_root_window(), rect);
 }
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* method,
                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
   auto* e = static_cast<IconBusPtr*>(data)->get();
-  const TrayIcon* icon = find_tray(tray_table(), e->rid);
+  auto held = e->app.lock();
+  const TrayIcon* icon = held ? find_tray(menu_state(*held).trays, e->rid) : nullptr;
   if (!icon) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject", "gone");
     return;
   }
+  const AppHandle app{held};
+  const MenuTable& menus = menu_state(*held).pages;
+  const KeyConventions& conventions = held->backend->conventions();
   std::string m = method;
   if (std::string(interface) == "org.kde.StatusNotifierItem") {
     gint32 a = 0, b = 0;
     if (m == "Scroll") {
       const gchar* orientation = nullptr;
       g_variant_get(parameters, "(i&s)", &a, &orientation);
-      (void)emit_to(e->app, icon->owner, tray_event,
+      (void)emit_to(app, icon->owner, tray_event,
                     tray_scroll_event(*icon, a, g_ascii_strcasecmp(orientation, "horizontal") == 0));
       g_dbus_method_invocation_return_value(invocation, nullptr);
       return;
@@ -307,13 +315,13 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     TrayIcon copy = *icon;
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (m == "Activate") {
-      send_click(copy, TrayButton::left, a, b);
-      if (copy.menu_on_left_click) popup_at_screen(copy, a, b);
+      send_click(app, copy, TrayButton::left, a, b);
+      if (copy.menu_on_left_click) popup_at_screen(app, copy, a, b);
     } else if (m == "SecondaryActivate") {
-      send_click(copy, TrayButton::middle, a, b);
+      send_click(app, copy, TrayButton::middle, a, b);
     } else if (m == "ContextMenu") {
-      send_click(copy, TrayButton::right, a, b);
-      popup_at_screen(copy, a, b);
+      send_click(app, copy, TrayButton::right, a, b);
+      popup_at_screen(app, copy, a, b);
     }
     return;
   }
@@ -321,12 +329,12 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
   if (m == "GetLayout") {
     gint32 parent = 0, depth = -1;
     g_variant_get(parameters, "(ii@as)", &parent, &depth, nullptr);
-    if (parent != 0 && !bus_node(*icon, parent)) {
+    if (parent != 0 && !bus_node(menus, *icon, parent)) {
       g_dbus_method_invocation_return_dbus_error(invocation, "com.canonical.dbusmenu.Error.UnknownId", "no such item");
       return;
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", e->revision,
-                                                                    layout(*icon, parent, depth)));
+                                                                    layout(conventions, menus, *icon, parent, depth)));
   } else if (m == "GetGroupProperties") {
     GVariantIter* iter = nullptr;
     g_variant_get(parameters, "(ai@as)", &iter, nullptr);
@@ -335,16 +343,16 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     g_variant_builder_init(&out, G_VARIANT_TYPE("a(ia{sv})"));
     gint32 id = 0;
     while (g_variant_iter_next(ids.get(), "i", &id)) {
-      const MenuNode* node = bus_node(*icon, id);
-      if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(id == 0 ? nullptr : node));
+      const MenuNode* node = bus_node(menus, *icon, id);
+      if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(conventions, id == 0 ? nullptr : node));
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&out)));
   } else if (m == "GetProperty") {
     gint32 id = 0;
     const gchar* name = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &name);
-    const MenuNode* node = bus_node(*icon, id);
-    gtk::VariantPtr props(g_variant_ref_sink(node_properties(id == 0 ? nullptr : node)));
+    const MenuNode* node = bus_node(menus, *icon, id);
+    gtk::VariantPtr props(g_variant_ref_sink(node_properties(conventions, id == 0 ? nullptr : node)));
     gtk::VariantPtr value((id == 0 || node) ? g_variant_lookup_value(props.get(), name, nullptr) : nullptr);
     if (!value) {
       g_dbus_method_invocation_return_dbus_error(invocation, "com.canonical.dbusmenu.Error.UnknownProperty", name);
@@ -370,7 +378,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
     std::vector<std::uint64_t> clicked;
     for (const auto& [id, kind] : events) {
-      const MenuNode* node = bus_node(*icon, id);
+      const MenuNode* node = bus_node(menus, *icon, id);
       if (!node) g_variant_builder_add(&errors, "i", id);
       else if (kind == "clicked") clicked.push_back(node->rid);
     }
@@ -378,7 +386,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     if (m == "Event") g_dbus_method_invocation_return_value(invocation, nullptr);
     else g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
     if (m == "Event") g_variant_builder_clear(&errors);
-    for (std::uint64_t rid : clicked) activate_menu_item(e->app, rid, owner);
+    for (std::uint64_t rid : clicked) activate_menu_item(app, rid, owner);
   } else if (m == "AboutToShow") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
   } else if (m == "AboutToShowGroup") {
@@ -392,7 +400,8 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
 GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
                           const gchar* name, GError** error, gpointer data) {
   auto* e = static_cast<IconBusPtr*>(data)->get();
-  const TrayIcon* icon = find_tray(tray_table(), e->rid);
+  MenuState* state = state_of(e->app);
+  const TrayIcon* icon = state ? find_tray(state->trays, e->rid) : nullptr;
   GVariant* value = nullptr;
   std::string n = name;
   if (icon && std::string(interface) == "org.kde.StatusNotifierItem") value = item_property(*icon, n);
@@ -426,9 +435,9 @@ std::unique_ptr<Exported> export_icon(TrayBus& tb, std::uint64_t rid) {
   g_dbus_connection_set_exit_on_close(e->bus.get(), FALSE);
   auto share = [&] { return new IconBusPtr(e->shared); };
   auto free_share = +[](gpointer data) { delete static_cast<IconBusPtr*>(data); };
-  e->item_object = g_dbus_connection_register_object(e->bus.get(), item_path, interfaces()->interfaces[0], &vtable,
+  e->item_object = g_dbus_connection_register_object(e->bus.get(), item_path, tb.interfaces->interfaces[0], &vtable,
                                                      share(), free_share, nullptr);
-  e->menu_object = g_dbus_connection_register_object(e->bus.get(), menu_path, interfaces()->interfaces[1], &vtable,
+  e->menu_object = g_dbus_connection_register_object(e->bus.get(), menu_path, tb.interfaces->interfaces[1], &vtable,
                                                      share(), free_share, nullptr);
   e->name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(rid);
   gtk::VariantPtr reply(g_dbus_connection_call_sync(e->bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -439,10 +448,8 @@ std::unique_ptr<Exported> export_icon(TrayBus& tb, std::uint64_t rid) {
   return e;
 }
 
-void tray_changed(std::uint64_t rid) {
-  if (!tray_bus()) return;
-  TrayBus& tb = *tray_bus();
-  const TrayIcon* icon = find_tray(tray_table(), rid);
+void tray_changed(TrayBus& tb, const TrayTable& trays, std::uint64_t rid) {
+  const TrayIcon* icon = find_tray(trays, rid);
   auto it = tb.exported.find(rid);
   if (!icon) {
     if (it != tb.exported.end()) tb.exported.erase(it);
@@ -466,40 +473,54 @@ void tray_changed(std::uint64_t rid) {
   emit(e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e.shared->revision, 0));
 }
 
-void watch_trays(const AppHandle& app) {
-  if (tray_bus()) return;
-  tray_bus().emplace();
-  TrayBus& tb = *tray_bus();
-  tb.app = app;
-  tray_table().changed = tray_changed;
+}  // namespace
+
+namespace gtk {
+
+DbusTray::DbusTray() = default;
+DbusTray::~DbusTray() = default;
+
+void DbusTray::follow(const AppHandle& app) {
+  if (bus) return;
+  bus = std::make_unique<TrayBus>();
+  TrayBus& tb = *bus;
+  tb.app = app.state;
+  // The table's handler holds no handle of its own: the application owns the handler's state.
+  menu_state(app).trays.changed = [weak = std::weak_ptr<core::AppCore>(app.state)](std::uint64_t rid) {
+    auto held = weak.lock();
+    if (!held) return;
+    if (TrayBus* tray = backend_of(*held).dbus_tray.bus.get()) tray_changed(*tray, menu_state(*held).trays, rid);
+  };
   watch_menus(app);
   tb.session = gtk::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!tb.session) return;
   tb.watch = g_bus_watch_name_on_connection(
       tb.session.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-      +[](GDBusConnection*, const gchar*, const gchar*, gpointer) {
-        tray_bus()->watcher_present = true;
-        for (auto& [rid, e] : tray_bus()->exported) register_with_watcher(*e);
+      +[](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        auto* tray = static_cast<TrayBus*>(data);
+        tray->watcher_present = true;
+        for (auto& [rid, e] : tray->exported) register_with_watcher(*e);
       },
-      +[](GDBusConnection*, const gchar*, gpointer) { tray_bus()->watcher_present = false; }, nullptr, nullptr);
+      +[](GDBusConnection*, const gchar*, gpointer data) { static_cast<TrayBus*>(data)->watcher_present = false; },
+      &tb, nullptr);
 }
 
-}  // namespace
+}  // namespace gtk
 
-void tray_menus_changed(const AppHandle&, std::uint64_t root) {
-  if (!find_node(menu_table(), root)) {
-    drop_menu(tray_table(), root);
+void tray_menus_changed(const AppHandle& app, std::uint64_t root) {
+  MenuState& state = menu_state(app);
+  if (!find_node(state.pages, root)) {
+    drop_menu(state.trays, root);
     return;
   }
-  if (!tray_bus()) return;
-  for (auto& [rid, e] : tray_bus()->exported) {
-    const TrayIcon* icon = find_tray(tray_table(), rid);
+  TrayBus* tb = gtk::backend_of(app).dbus_tray.bus.get();
+  if (!tb) return;
+  for (auto& [rid, e] : tb->exported) {
+    const TrayIcon* icon = find_tray(state.trays, rid);
     if (!icon || icon->menu != root) continue;
     ++e->shared->revision;
     emit(*e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e->shared->revision, 0));
   }
 }
-
-Service tray_group() { return tray_service({tray_table(), menu_table(), resource_table()}, watch_trays); }
 
 }  // namespace kestrin::framework

@@ -1,24 +1,24 @@
-// plugin:menu|… on GTK: the portable command table (framework/menu_model.hpp) with popups and the
-// site's menu bar drawn here. On this platform there is no application-wide menu: set_as_app_menu,
-// like set_as_window_menu, replaces the main window's menu bar, and the two commands for macOS's
-// Help and Window menus accept a menu and do nothing.
+// The menu group's drawing on GTK: the portable command table (core/menus/menu_model.hpp) asks,
+// groups/menu_widgets.cpp draws.
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
-#include "framework/core/menus/menu_model.hpp"
 
-namespace kestrin::framework {
+namespace kestrin::framework::gtk {
 
-Service menu_group() {
-  MenuOperations operations;
-  operations.before_each = watch_menus;
-  operations.product_name = [](const AppHandle& app) { return framework::context(app).product_name; };
-  operations.popup = popup_menu;
-  operations.set_app_menu = [](const AppHandle& app, std::optional<std::uint64_t> rid) {
-    return set_menu_bar(app, "main", rid);
-  };
-  operations.set_window_menu = set_menu_bar;
-  return menu_service({menu_table(), resource_table()}, std::move(operations));
+void GtkMenus::follow(const AppHandle& app) { watch_menus(app); }
+
+Result<void> GtkMenus::popup(const AppHandle& app, std::uint64_t rid, const std::string& window,
+                             std::optional<std::pair<double, double>> at) {
+  return popup_menu(app, rid, window, at);
 }
 
-}  // namespace kestrin::framework
+Result<void> GtkMenus::set_app_menu(const AppHandle& app, std::optional<std::uint64_t> rid) {
+  return set_menu_bar(app, "main", rid);
+}
+
+Result<void> GtkMenus::set_window_menu(const AppHandle& app, const std::string& window,
+                                       std::optional<std::uint64_t> rid) {
+  return set_menu_bar(app, window, rid);
+}
+
+}  // namespace kestrin::framework::gtk

@@ -41,21 +41,14 @@ SiteBar* site_bar_of(WindowRecord& record) {
 
 SiteBar& ensure_site_bar(WindowRecord& record) {
   if (SiteBar* site = site_bar_of(record)) return *site;
-  auto* site = new SiteBar{};
-  g_object_set_data_full(G_OBJECT(record.window), site_bar_key, site,
-                         +[](gpointer data) { delete static_cast<SiteBar*>(data); });
-  return *site;
+  return *gtk::attach_owned(record.window, site_bar_key, std::make_unique<SiteBar>());
 }
 
 void bring_standard_back(WindowRecord& record) { gtk_widget_show(record.menu_bar); }
 
-MenuState& menu_state(const AppHandle& app) {
-  if (!app.state->menus) app.state->menus = std::make_shared<MenuState>();
-  return *app.state->menus;
-}
-
-const MenuTable& table_of(const AppHandle& app, Tree tree) {
-  return tree == Tree::standard ? menu_state(app).standard : menu_table();
+MenuTable& table_of(const AppHandle& app, Tree tree) {
+  MenuState& state = menu_state(app);
+  return tree == Tree::standard ? state.standard : state.pages;
 }
 
 GdkModifierType modifiers_of(const Accelerator& a) {
@@ -69,9 +62,9 @@ GdkModifierType modifiers_of(const Accelerator& a) {
 
 // Binds the accelerator to the item: in `accel`, where the item is in a menu bar, or only shown
 // by its label in a popup, whose keys work only while it is up.
-void bind_accelerator(GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel, const std::string& text,
-                      GtkAccelFlags flags) {
-  auto parsed = read_accelerator(text);
+void bind_accelerator(const AppHandle& app, GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel,
+                      const std::string& text, GtkAccelFlags flags) {
+  auto parsed = read_accelerator(text, app.state->backend->conventions());
   guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
   if (!parsed || key == GDK_KEY_VoidSymbol) return;
   if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), flags);
@@ -133,10 +126,10 @@ GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, con
   gtk_widget_set_sensitive(item, node.enabled);
 
   if (!node.accelerator.empty() && node.kind != MenuKind::submenu)
-    bind_accelerator(item, label, accel, node.accelerator, GTK_ACCEL_VISIBLE);
+    bind_accelerator(app, item, label, accel, node.accelerator, GTK_ACCEL_VISIBLE);
   if (node.kind == MenuKind::predefined)
     for (const char* more : predefined_item(node.predefined).more_accelerators)
-      bind_accelerator(item, label, accel, more, GtkAccelFlags(0));
+      bind_accelerator(app, item, label, accel, more, GtkAccelFlags(0));
   if (node.kind == MenuKind::submenu) {
     GtkWidget* submenu = gtk_menu_new();
     if (accel) gtk_menu_set_accel_group(GTK_MENU(submenu), accel);
@@ -199,7 +192,7 @@ void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
 // What activating the item does: its event to the page that made it, or its predefined action
 // on the window `window`.
 void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window) {
-  MenuTable& menus = tree == Tree::standard ? menu_state(app).standard : menu_table();
+  MenuTable& menus = table_of(app, tree);
   auto activation = activate(menus, rid);
   if (!activation) return;
   if (activation->predefined) {
@@ -217,8 +210,7 @@ void drop_site_bar(WindowRecord& record, SiteBar& site) {
 }
 
 Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint64_t rid) {
-  const MenuTable& menus = menu_table();
-  const MenuNode* menu = find_node(menus, rid);
+  const MenuNode* menu = find_node(menu_state(app).pages, rid);
   if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
   SiteBar& site = ensure_site_bar(record);
   drop_site_bar(record, site);
@@ -243,7 +235,7 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
   if (!pending.insert(root).second) return;
   (void)post(app, [app, root] {
     menu_state(app).redraws_due.erase(root);
-    bool alive = find_node(menu_table(), root) != nullptr;
+    bool alive = find_node(menu_state(app).pages, root) != nullptr;
     for (WindowRecord* record : all_records(*app.state)) {
       if (!record->alive()) continue;
       SiteBar* site = site_bar_of(*record);
@@ -261,16 +253,20 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
 
 }  // namespace
 
-void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
+void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
   // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer) {
-                     // The idle holds its own reference until it has run.
-                     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer m) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(m));
-                       return G_SOURCE_REMOVE;
-                     }, g_object_ref(self), g_object_unref);
-                   }),
-                   nullptr);
+  struct Closer {
+    std::weak_ptr<core::AppCore> app;
+  };
+  gtk::connect_owned(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer data) {
+                       auto held = static_cast<Closer*>(data)->app.lock();
+                       if (!held) return;
+                       // The task holds its own reference until it has run (or the loop ended).
+                       gtk::backend_of(*held).when_idle([menu = gtk::GObjectPtr<GtkMenuShell>::ref(self)] {
+                         gtk_widget_destroy(GTK_WIDGET(menu.get()));
+                       });
+                     }),
+                     std::make_unique<Closer>(Closer{app.state}));
   // A page's call or a bus request is not an input event; the menu still needs a pointer and a
   // time to take its grab with.
   gtk::EventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
@@ -288,14 +284,14 @@ void watch_menus(const AppHandle& app) {
   state.watching = true;
   // The table's handler holds no handle of its own: the application owns the handler's state.
   std::weak_ptr<core::AppCore> weak = app.state;
-  menu_table().changed = [weak](std::uint64_t root) {
+  state.pages.changed = [weak](std::uint64_t root) {
     if (auto alive = weak.lock()) schedule_redraw(AppHandle{alive}, root);
   };
 }
 
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
   GtkWidget* menu = gtk_menu_new();
-  if (const MenuNode* node = find_node(menu_table(), rid)) fill(app, Tree::pages, menu, *node, window, nullptr);
+  if (const MenuNode* node = find_node(menu_state(app).pages, rid)) fill(app, Tree::pages, menu, *node, window, nullptr);
   return menu;
 }
 
@@ -340,7 +336,7 @@ Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::stri
   }
   GtkWidget* menu = build_gtk_menu(app, rid, window);
   gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
-  show_popup(menu, gdk_window, rect);
+  show_popup(app, menu, gdk_window, rect);
   return success();
 }
 

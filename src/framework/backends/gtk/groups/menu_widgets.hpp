@@ -37,7 +37,7 @@ Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::stri
 
 // Pops up a menu made by build_gtk_menu at `rect` in `over`, with no input event behind it; the
 // menu is destroyed once it closes.
-void show_popup(GtkWidget* menu, GdkWindow* over, GdkRectangle rect);
+void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRectangle rect);
 
 // The tray's part in following menus (defined with the tray group): the tree under `root`
 // changed, or was closed when the table no longer holds it.
