@@ -5,15 +5,19 @@ Runs under the system's Python (python3-gi). Usage: shortcut_portal.py MODE, whe
   answer   every request answered with success; BindShortcuts confirms every shortcut sent
   decline  CreateSession answered, BindShortcuts answered "cancelled" (response 1)
   silent   CreateSession neither returns nor answers: a portal that hangs
+  mute     CreateSession returns its Request's path but never answers on it
 Writes one JSON line per thing it sees:
   {"type": "ready"}                                          once the name is owned
   {"type": "call", "method": m, "sender": s, "handle": path, "options": {...}}
   {"type": "bind", "session": path, "shortcuts": [[id, {...}], ...]}
+  {"type": "answered", "handle": path}                      a Response sent on that Request
   {"type": "closed", "session": path}                       Session.Close
+  {"type": "ended", "session": path}                        Session.Closed sent
   {"type": "emitted", "signal": s, "id": id, "timestamp": t, "at": wall-clock ms before sending}
 and takes one JSON line per request on standard input:
   {"op": "emit", "signal": "Activated" | "Deactivated", "id": id}   on the newest bound session
   {"op": "list"}                                             answers {"type": "list", "shortcuts": [...]}
+  {"op": "close"}        the desktop ends the newest bound session: Session.Closed, then it is gone
 """
 
 import json
@@ -62,6 +66,8 @@ def respond(path, sender, code, results):
     def send():
         bus.emit_signal(sender, path, "org.freedesktop.portal.Request", "Response",
                         GLib.Variant("(ua{sv})", (code, results)))
+        bus.flush_sync(None)
+        out({"type": "answered", "handle": path})
         return False
     GLib.timeout_add(20, send)
 
@@ -85,6 +91,9 @@ def on_call(connection, sender, path, interface, method, params, invocation):
             held.append(invocation)
             return
         session = f"{PATH}/session/{escaped(sender)}/{options.get('session_handle_token', 's')}"
+        if mode == "mute":
+            invocation.return_value(GLib.Variant("(o)", (handle,)))
+            return
         registration = bus.register_object(session, SESSION_INFO, on_session_call, None, None)
         sessions[session] = {"sender": sender, "shortcuts": [], "plain": [], "registration": registration}
         invocation.return_value(GLib.Variant("(o)", (handle,)))
@@ -133,6 +142,14 @@ def on_input(channel, condition):
                         GLib.Variant("(osta{sv})", (session, request["id"], stamp, {})))
         bus.flush_sync(None)
         out({"type": "emitted", "signal": request["signal"], "id": request["id"], "timestamp": stamp, "at": at})
+    elif request["op"] == "close":
+        session = newest[0]
+        ended = sessions.pop(session)
+        bus.unregister_object(ended["registration"])
+        bus.emit_signal(ended["sender"], session, "org.freedesktop.portal.Session", "Closed",
+                        GLib.Variant("(a{sv})", ({},)))
+        bus.flush_sync(None)
+        out({"type": "ended", "session": session})
     elif request["op"] == "list":
         session = newest[0]
         out({"type": "list", "shortcuts": sessions[session]["plain"] if session in sessions else []})

@@ -18,6 +18,11 @@ SYSTEM_PYTHON = "/usr/bin/python3"  # the one with python3-gi
 FN_ID = "quick-panel-fn-key"
 SHORTCUT_ID = "shortcut-CTRL+SHIFT+Space"
 WAYLAND = {"XDG_SESSION_TYPE": "wayland"}
+FALLBACK = "; the Fn-role key and global shortcuts work only while a Kestrin window has the focus"
+
+
+def names(events):
+    return [name for name, _, _ in events]
 
 
 class PortalTest(QuickPanelTest):
@@ -52,6 +57,14 @@ class PortalTest(QuickPanelTest):
     def wait_seen(self, kind, count):
         return wait_until(lambda: (lambda got: got if len(got) >= count else None)(self.seen(kind)),
                           what=f"{count} {kind} record(s) from the portal")
+
+    def wait_bound(self, count):
+        """Waits for the count-th binding and the portal's answer to it: signals sent after that
+        reach the shell after the answer."""
+        bind = self.wait_seen("bind", count)[count - 1]
+        wait_until(lambda: any(a["handle"] == bind["handle"] for a in self.seen("answered")),
+                   what="the portal's answer to the binding")
+        return bind
 
     def send(self, **request):
         self.portal.proc.stdin.write((json.dumps(request) + "\n").encode())
@@ -133,6 +146,46 @@ class Bound(PortalTest):
         self.assertEqual(self.portal_lines(), [])
 
 
+class SessionEnds(PortalTest):
+    def test_a_rebind_while_the_fn_key_is_down_releases_it_first(self):
+        self.launch()
+        self.wait_bound(1)
+        self.clear_page_events()
+        self.emit("Activated", FN_ID)
+        self.assertEqual(names(self.wait_page_events(1)), [HOLD])
+        # The page's shortcut closes the session holding the key: nothing will say its release.
+        self.register("Control+Shift+Space")
+        self.wait_bound(2)
+        self.assertEqual(names(self.wait_page_events(2)), [HOLD, RELEASE])
+        # The new session's press is a gesture of its own, not part of the old hold.
+        self.clear_page_events()
+        self.emit("Activated", FN_ID)
+        self.emit("Deactivated", FN_ID)
+        self.assertEqual(names(self.wait_page_events(1)), [TAP])
+        self.assertEqual(self.run_gesture([]), [])
+        self.assertEqual(self.portal_lines(), [])
+
+    def test_the_desktop_closing_the_session_releases_and_leaves_the_x11_path(self):
+        self.launch()
+        self.register("Control+Shift+Space")
+        self.wait_bound(2)
+        self.clear_page_events()
+        self.emit("Activated", FN_ID)
+        self.assertEqual(names(self.wait_page_events(1)), [HOLD])
+        self.send(op="close")
+        self.wait_seen("ended", 1)
+        self.assertEqual(names(self.wait_page_events(2)), [HOLD, RELEASE])
+        lines = wait_until(lambda: self.portal_lines(), what="the shell's line about the portal")
+        self.assertEqual(lines, ["kestrin: the desktop closed the global-shortcut session" + FALLBACK])
+        # The registered shortcut is the X11 grab's again, and a changed set asks nothing anew.
+        self.assertEqual(self.run_gesture([("key", "ctrl+shift+space")]), [TOGGLE])
+        self.register("Control+Shift+Space", command="unregister")
+        self.register("Control+Shift+Space")
+        self.assertEqual(self.run_gesture([("key", "ctrl+shift+space")]), [TOGGLE])
+        self.assertEqual(len(self.seen("call")), 2, "no session asked for after the desktop's close")
+        self.assertEqual(len(self.portal_lines()), 1)
+
+
 class Declined(PortalTest):
     PORTAL_MODE = "decline"
 
@@ -169,11 +222,42 @@ class Hanging(PortalTest):
         self.assertEqual(self.run_gesture([]), [])
         self.register("Control+Shift+Space")
         self.assertEqual(self.run_gesture([("key", "ctrl+shift+space")]), [TOGGLE])
-        # Once the bus gives up on the call (after 25 s), the one line says so; before, none.
+        # Once the call's wait (10 s) is over, the one line says so; before, none.
         for line in self.portal_lines():
-            self.assertTrue(line.startswith("kestrin: the desktop's shortcut portal failed CreateSession ("), line)
+            self.assertEqual(line, "kestrin: the desktop's shortcut portal did not answer CreateSession in 10 s"
+                             + FALLBACK)
         self.assertLessEqual(len(self.portal_lines()), 1)
         self.assertEqual(len(self.seen("call")), 1)
+
+
+class WaitedFor(PortalTest):
+    """The waits for a portal that hangs, shortened through the test build's options."""
+    SESSION_ENV = dict(WAYLAND, KESTRIN_TEST_PORTAL_WAIT_MS="1000")
+    LINE = "kestrin: the desktop's shortcut portal did not answer CreateSession in 1 s" + FALLBACK
+
+    def check_one_line_and_the_x11_path(self):
+        self.launch()
+        self.wait_seen("call", 1)
+        lines = wait_until(lambda: self.portal_lines(), what="the shell's line about the portal")
+        self.assertEqual(lines, [self.LINE])
+        self.register("Control+Shift+Space")
+        self.assertEqual(self.run_gesture([("key", "ctrl+shift+space")]), [TOGGLE])
+        self.assertEqual(len(self.seen("call")), 1, "not asked again")
+        self.assertEqual(self.portal_lines(), [self.LINE])
+
+
+class NoReply(WaitedFor):
+    PORTAL_MODE = "silent"
+
+    def test_the_call_is_given_up_with_one_line(self):
+        self.check_one_line_and_the_x11_path()
+
+
+class NoResponse(WaitedFor):
+    PORTAL_MODE = "mute"
+
+    def test_the_request_is_given_up_with_one_line(self):
+        self.check_one_line_and_the_x11_path()
 
 
 class X11Session(PortalTest):

@@ -1,5 +1,6 @@
 #include "recording_options.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -69,6 +70,9 @@ framework::BuilderOptions recording_options() {
     for (const ContextMenuEntry& entry : entries) items.push_back(entry.action + "=" + entry.label);
     line("context-menu " + joined(items, "|"));
   };
+  if (const char* wait = std::getenv("KESTRIN_TEST_PORTAL_WAIT_MS")) {
+    options.portal_wait = std::chrono::milliseconds(std::strtol(wait, nullptr, 10));
+  }
   options.spell_checking_set = [](const std::vector<std::string>& languages) {
     line("spelling " + joined(languages, ","));
   };

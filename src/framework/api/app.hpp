@@ -203,6 +203,9 @@ struct BuilderOptions {
   std::function<void(const std::vector<ContextMenuEntry>&)> context_menu_shown;
   // The spell-checking languages in force once they are set (empty: spell checking is off).
   std::function<void(const std::vector<std::string>&)> spell_checking_set;
+  // How long the desktop's shortcut portal is waited for, each call and each answer (zero: the
+  // product's waits, 10 s for a call and 30 s for an answer).
+  std::chrono::milliseconds portal_wait{0};
 };
 
 // What the shell registers before the application is built, in registration order.

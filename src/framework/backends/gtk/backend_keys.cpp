@@ -13,7 +13,7 @@ namespace {
 const std::shared_ptr<PortalKeys>& portal_of(GtkBackend& backend) {
   if (!backend.portal_asked) {
     backend.portal_asked = true;
-    backend.portal = make_portal_keys();
+    backend.portal = make_portal_keys(backend.options.stand_ins.portal_wait);
   }
   return backend.portal;
 }

@@ -132,8 +132,10 @@ struct PortalShortcutGrabs final : ShortcutGrabs {
 
 }  // namespace
 
-std::shared_ptr<PortalKeys> make_portal_keys() {
+std::shared_ptr<PortalKeys> make_portal_keys(std::chrono::milliseconds wait) {
   if (!portal::wayland_session()) return nullptr;
+  portal::Waits waits;
+  if (wait.count() > 0) waits = portal::Waits{.call = wait, .answer = wait};
   auto keys = std::make_shared<PortalKeys>();
   std::weak_ptr<PortalKeys> weak = keys;
   keys->session = portal::start(portal::Sinks{
@@ -146,7 +148,7 @@ std::shared_ptr<PortalKeys> make_portal_keys() {
             std::fprintf(stderr, "%s\n", line.c_str());
             std::fflush(stderr);
           },
-  });
+  }, waits);
   return keys;
 }
 

@@ -6,6 +6,7 @@
 // Threads: main thread only.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "framework/core/keys/key_source.hpp"
@@ -15,8 +16,9 @@ namespace kestrin::framework::gtk {
 struct PortalKeys;
 
 // The session shared by the key source and the grabs, or null outside a Wayland session (then
-// the portal hears nothing from this process).
-std::shared_ptr<PortalKeys> make_portal_keys();
+// the portal hears nothing from this process). `wait`: how long each call and answer is waited
+// for, zero for the portal client's own waits.
+std::shared_ptr<PortalKeys> make_portal_keys(std::chrono::milliseconds wait);
 
 // `x11` with the portal's Fn role beside it (`portal` null: `x11` itself).
 std::unique_ptr<KeySource> with_portal(std::unique_ptr<KeySource> x11, std::shared_ptr<PortalKeys> portal);

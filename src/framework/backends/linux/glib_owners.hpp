@@ -165,6 +165,7 @@ class ErrorSlot {
   }
   explicit operator bool() const { return error_ != nullptr; }
   const char* message() const { return error_ ? error_->message : ""; }
+  const GError* get() const { return error_; }
 
  private:
   GError* error_ = nullptr;

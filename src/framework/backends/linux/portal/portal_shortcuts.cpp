@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -49,6 +50,34 @@ class Subscription {
   guint id_ = 0;
 };
 
+// A main-loop source (a timeout or an idle), removed with its owner.
+class Source {
+ public:
+  Source() = default;
+  explicit Source(guint id) : id_(id) {}
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  Source(Source&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  Source& operator=(Source&& other) noexcept {
+    if (this != &other) {
+      reset();
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  ~Source() { reset(); }
+  void reset() {
+    if (id_ != 0) g_source_remove(id_);
+    id_ = 0;
+  }
+  // The source ran for the last time: GLib removes it itself.
+  void finished() { id_ = 0; }
+  explicit operator bool() const { return id_ != 0; }
+
+ private:
+  guint id_ = 0;
+};
+
 struct State;
 using StatePtr = std::shared_ptr<State>;
 using WeakState = std::weak_ptr<State>;
@@ -57,6 +86,7 @@ using ResponseFn = void (*)(State&, guint32 code, GVariant* results);
 struct State {
   WeakState self;  // for the Response handlers, which are handed the state itself
   Sinks sinks;
+  Waits waits;
   gtk::GObjectPtr<GCancellable> cancellable = gtk::adopt(g_cancellable_new());
   gtk::GObjectPtr<GDBusConnection> bus;
   Phase phase = Phase::probing;
@@ -66,11 +96,17 @@ struct State {
   std::vector<Shortcut> sent;    // the set of the session's binding
   std::vector<std::string> bound_ids;
   std::string session_path;      // once CreateSession answered
+  std::vector<std::string> held;  // the session's ids pressed and not yet released
+  std::vector<std::string> releasing;  // held by a session gone, released on the next idle
+  Source release_idle;
 
   // The one request in flight: its Request object's path and what its Response does.
   std::string request_path;
   ResponseFn on_response = nullptr;
+  bool waits_on_user = false;  // BindShortcuts: the desktop may show a dialog
   Subscription response;
+  Source answer_timer;
+  Subscription closed;  // the session's Closed
   Subscription activated;
   Subscription deactivated;
 };
@@ -89,6 +125,7 @@ void tell(State& state, const std::string& what) {
 void stop(State& state, const std::string& what) {
   state.phase = Phase::stopped;
   state.response.reset();
+  state.answer_timer.reset();
   state.on_response = nullptr;
   tell(state, what);
 }
@@ -122,6 +159,7 @@ void on_response_signal(GDBusConnection*, const char*, const char* path, const c
   gtk::VariantPtr owned(results);
   ResponseFn done = std::exchange(state->on_response, nullptr);
   state->response.reset();
+  state->answer_timer.reset();
   done(*state, code, results);
 }
 
@@ -131,6 +169,12 @@ void listen_for_response(State& state, const StatePtr& self, const std::string& 
       state.bus, g_dbus_connection_signal_subscribe(state.bus.get(), bus_name, request_interface, "Response",
                                                     path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                     on_response_signal, box(self), free_box));
+}
+
+std::string no_answer(const std::string& what, std::chrono::milliseconds waited) {
+  const auto ms = waited.count();
+  return "the desktop's shortcut portal did not answer " + what + " in " +
+         (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
 }
 
 struct CallData {
@@ -147,7 +191,10 @@ void on_request_reply(GObject* source, GAsyncResult* result, gpointer data) {
   StatePtr state = call->state.lock();
   if (!state) return;
   if (!reply) {
-    if (!g_cancellable_is_cancelled(state->cancellable.get())) {
+    if (g_cancellable_is_cancelled(state->cancellable.get())) return;
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+      stop(*state, no_answer(call->what, state->waits.call));
+    } else {
       stop(*state, "the desktop's shortcut portal failed " + call->what + " (" + error.message() + ")");
     }
     return;
@@ -157,22 +204,75 @@ void on_request_reply(GObject* source, GAsyncResult* result, gpointer data) {
   if (state->on_response && path && state->request_path != path) listen_for_response(*state, state, path);
 }
 
+int call_timeout(const State& state) { return static_cast<int>(state.waits.call.count()); }
+
+struct AnswerWait {
+  WeakState state;
+  std::string what;
+};
+
+gboolean on_answer_overdue(gpointer data) {
+  auto* wait = static_cast<AnswerWait*>(data);
+  StatePtr state = wait->state.lock();
+  if (!state) return G_SOURCE_REMOVE;
+  state->answer_timer.finished();
+  const std::string said = no_answer(wait->what, state->waits.answer);
+  if (state->waits_on_user) {
+    tell(*state, said + " (still listening)");  // the user may still be choosing in its dialog
+  } else {
+    stop(*state, said);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 // Calls a portal method that answers through a Request: subscribed before the call, so the
 // Response cannot come first.
 void request(const StatePtr& state, const char* method, GVariant* parameters, const std::string& token,
-             ResponseFn done) {
+             ResponseFn done, bool waits_on_user) {
   state->on_response = done;
+  state->waits_on_user = waits_on_user;
   listen_for_response(*state, state, request_path_for(state->bus.get(), token));
+  state->answer_timer = Source(g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(state->waits.answer.count()), on_answer_overdue,
+      new AnswerWait{state, method}, [](gpointer data) { delete static_cast<AnswerWait*>(data); }));
   g_dbus_connection_call(state->bus.get(), bus_name, object_path, shortcuts_interface, method, parameters,
-                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, state->cancellable.get(),
-                         on_request_reply, new CallData{state, method});
+                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, call_timeout(*state),
+                         state->cancellable.get(), on_request_reply, new CallData{state, method});
+}
+
+gboolean on_release_idle(gpointer data) {
+  StatePtr state = unbox(data);
+  if (!state) return G_SOURCE_REMOVE;
+  state->release_idle.finished();
+  std::vector<std::string> ids = std::exchange(state->releasing, {});
+  auto sink = state->sinks.key;  // a sink may change the set, and with it the state
+  if (sink) {
+    for (const std::string& id : ids) sink(id, false, 0);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// The session's pressed ids will hear no Deactivated from it any more: their releases are
+// reported on the next idle, outside whatever call ended the session, and before a new session
+// can be bound (that takes two answers from the portal).
+void release_held(State& state) {
+  if (state.held.empty()) return;
+  for (std::string& id : state.held) state.releasing.push_back(std::move(id));
+  state.held.clear();
+  if (state.release_idle) return;
+  StatePtr self = state.self.lock();
+  if (!self) return;
+  state.release_idle = Source(g_idle_add_full(G_PRIORITY_DEFAULT, on_release_idle, box(self), free_box));
 }
 
 void close_session(State& state) {
+  state.closed.reset();
+  release_held(state);
   if (state.session_path.empty() || !state.bus) return;
   // Nobody waits for the answer: the session is gone for this side either way.
   g_dbus_connection_call(state.bus.get(), bus_name, state.session_path.c_str(), session_interface, "Close",
-                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout(state), nullptr, nullptr,
+                         nullptr);
   state.session_path.clear();
   state.bound_ids.clear();
   state.sent.clear();
@@ -245,7 +345,19 @@ void bind_set(const StatePtr& state) {
             if (self.phase == Phase::bound) {
               if (StatePtr owner = self.self.lock()) follow_wanted(owner);
             }
-          });
+          },
+          true);
+}
+
+void on_closed_signal(GDBusConnection*, const char*, const char* path, const char*, const char*, GVariant*,
+                      gpointer data);
+
+void listen_for_closed(const StatePtr& state) {
+  state->closed = Subscription(
+      state->bus, g_dbus_connection_signal_subscribe(state->bus.get(), bus_name, session_interface, "Closed",
+                                                     state->session_path.c_str(), nullptr,
+                                                     G_DBUS_SIGNAL_FLAGS_NONE, on_closed_signal, box(state),
+                                                     free_box));
 }
 
 void on_created(State& state, guint32 code, GVariant* results) {
@@ -265,12 +377,27 @@ void on_created(State& state, guint32 code, GVariant* results) {
   state.session_path = g_variant_get_string(handle.get(), nullptr);
   StatePtr owner = state.self.lock();
   if (!owner) return;
+  listen_for_closed(owner);
   if (owner->wanted.empty()) {
     close_session(*owner);
     owner->phase = Phase::idle;
     return;
   }
   bind_set(owner);
+}
+
+// The desktop ended the session (the user revoked it, the portal went away): its pressed ids are
+// released, the line said, and nothing is asked again: the user's word stands until a restart.
+void on_closed_signal(GDBusConnection*, const char*, const char* path, const char*, const char*, GVariant*,
+                      gpointer data) {
+  StatePtr state = unbox(data);
+  if (!state || state->session_path.empty() || state->session_path != path) return;
+  state->session_path.clear();  // already closed: no Close to send
+  state->bound_ids.clear();
+  state->sent.clear();
+  state->closed.reset();
+  release_held(*state);
+  stop(*state, "the desktop closed the global-shortcut session");
 }
 
 void open_session(const StatePtr& state) {
@@ -281,7 +408,7 @@ void open_session(const StatePtr& state) {
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
   g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(session_token.c_str()));
-  request(state, "CreateSession", g_variant_new("(a{sv})", &options), token, on_created);
+  request(state, "CreateSession", g_variant_new("(a{sv})", &options), token, on_created, false);
 }
 
 void on_key_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
@@ -295,6 +422,9 @@ void on_key_signal(GDBusConnection*, const char*, const char*, const char*, cons
   g_variant_get(parameters, "(&o&sta{sv})", &session, &id, &timestamp, nullptr);
   if (state->session_path != session || !state->sinks.key) return;
   const bool pressed = std::strcmp(signal, "Activated") == 0;
+  const auto at = std::find(state->held.begin(), state->held.end(), id);
+  if (pressed && at == state->held.end()) state->held.emplace_back(id);
+  if (!pressed && at != state->held.end()) state->held.erase(at);
   auto sink = state->sinks.key;  // a sink may change the set, and with it the state
   sink(id, pressed, timestamp);
 }
@@ -342,7 +472,8 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   state->bus = std::move(bus);
   g_dbus_connection_call(state->bus.get(), bus_name, object_path, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", shortcuts_interface, "version"), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, state->cancellable.get(), on_version, box(state));
+                         G_DBUS_CALL_FLAGS_NONE, call_timeout(*state), state->cancellable.get(), on_version,
+                         box(state));
 }
 
 bool is_set(const char* name) {
@@ -360,8 +491,12 @@ void ShortcutsDeleter::operator()(Shortcuts* shortcuts) const {
   if (!shortcuts) return;
   State& state = *shortcuts->state;
   g_cancellable_cancel(state.cancellable.get());
+  state.held.clear();  // nobody to tell at the end
   close_session(state);
   state.response.reset();
+  state.answer_timer.reset();
+  state.release_idle.reset();
+  state.closed.reset();
   state.activated.reset();
   state.deactivated.reset();
   delete shortcuts;
@@ -388,9 +523,10 @@ std::string trigger(std::uint32_t modifiers, std::string_view key_name) {
   return out;
 }
 
-ShortcutsPtr start(Sinks sinks) {
+ShortcutsPtr start(Sinks sinks, Waits waits) {
   auto state = std::make_shared<State>();
   state->sinks = std::move(sinks);
+  state->waits = waits;
   state->self = state;
   g_bus_get(G_BUS_TYPE_SESSION, state->cancellable.get(), on_bus, box(state));
   return ShortcutsPtr(new Shortcuts{std::move(state)});

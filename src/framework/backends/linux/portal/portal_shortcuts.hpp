@@ -6,11 +6,16 @@
 // is given; the desktop shows each shortcut's description and lets the user choose its trigger.
 // The portal lets a session be bound once, so a changed set is bound on a fresh session. Every
 // call is asynchronous: a portal that never answers delays nothing but its own shortcuts.
-// Activated and Deactivated arrive as press and release of a shortcut's id.
+// Activated and Deactivated arrive as press and release of a shortcut's id. A session that goes
+// away with an id still down (closed for a new set, or by the desktop) no longer reports its
+// release, so that release is reported then, before another session can press it again.
+// ShortcutsChanged tells only of new descriptions and triggers the user chose; the shell keys on
+// ids and shows no triggers, so it is not listened to.
 //
 // Threads: the main thread (the GLib main context GDBus was first used on); sinks run there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,7 +43,8 @@ struct Shortcut {
 std::string trigger(std::uint32_t modifiers, std::string_view key_name);
 
 struct Sinks {
-  // A bound shortcut went down (pressed) or up; `timestamp` as the portal sent it.
+  // A bound shortcut went down (pressed) or up; `timestamp` as the portal sent it, 0 for a
+  // release of a session that went away.
   std::function<void(std::string_view id, bool pressed, std::uint64_t timestamp)> key;
   // One line for standard error, said at most once per Shortcuts: no portal, declined, failed.
   std::function<void(const std::string& line)> notice;
@@ -50,9 +56,18 @@ struct ShortcutsDeleter {
 };
 using ShortcutsPtr = std::unique_ptr<Shortcuts, ShortcutsDeleter>;
 
+// How long the portal is waited for. A method's reply should come at once; a Request's Response
+// to CreateSession has nobody to wait for either, so both are bounded, after which the one line
+// is said and nothing more is asked. BindShortcuts' Response waits on the user's choice in the
+// desktop's dialog: after `answer` the line is said, but the answer is still taken when it comes.
+struct Waits {
+  std::chrono::milliseconds call{10'000};
+  std::chrono::milliseconds answer{30'000};
+};
+
 // Starts asking the session bus's portal for its GlobalShortcuts version; nothing is bound until
 // set_shortcuts gives a set.
-ShortcutsPtr start(Sinks sinks);
+ShortcutsPtr start(Sinks sinks, Waits waits = {});
 
 // The set to bind. An unchanged set does nothing; a changed one is bound on a new session once
 // the binding in flight has its answer. After the user declined, nothing is asked again.
