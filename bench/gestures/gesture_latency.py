@@ -79,6 +79,26 @@ def percentile(values, p):
     return ordered[index]
 
 
+
+class QuickStamps:
+    """The quick page's event stamps, read one at a time, and the panel hidden between rounds."""
+
+    def __init__(self, site):
+        self.site = site
+        self.count = 0
+
+    def next(self):
+        self.count += 1
+        n = self.count
+        self.site.wait_report(lambda r: r.get("type") == "stamp" and r.get("n") == n,
+                              what=f"event {n} in the quick page")
+        return self.site.run_in("quick", f"return stamps[{n - 1}]")["value"]
+
+    def hide(self):
+        self.site.run_in("quick", "return await invoke('hide_quick')")
+        wait_until(lambda: self.site.run_in("quick", "return document.visibilityState")["value"] == "hidden",
+                   what="the panel to hide")
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--shell", required=True, help="a test shell built for the site port")
@@ -97,19 +117,8 @@ def main():
         site.wait_loaded("main")
         site.run_in("quick", LISTEN)
         keyboard = Keyboard(desktop.display)
-        stamps = 0
-
-        def next_stamp():
-            nonlocal stamps
-            stamps += 1
-            site.wait_report(lambda r: r.get("type") == "stamp" and r.get("n") == stamps,
-                             what=f"event {stamps} in the quick page")
-            return site.run_in("quick", f"return stamps[{stamps - 1}]")["value"]
-
-        def hide():
-            site.run_in("quick", "return await invoke('hide_quick')")
-            wait_until(lambda: site.run_in("quick", "return document.visibilityState")["value"] == "hidden",
-                       what="the panel to hide")
+        stamps = QuickStamps(site)
+        next_stamp, hide = stamps.next, stamps.hide
 
         results = {"tap": [], "hold": [], "release": [], "cold": []}
         for _ in range(args.rounds):
@@ -141,7 +150,7 @@ def main():
             with site._lock:
                 site.reports.clear()
             site.scripts.clear()
-            stamps = 0
+            stamps.count = 0
             shell = desktop.start([args.shell])
             site.wait_loaded("quick")
             site.wait_loaded("main")

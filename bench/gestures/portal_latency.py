@@ -28,7 +28,7 @@ HERE = Path(__file__).resolve().parent
 E2E = HERE.parents[1] / "tests" / "e2e"
 sys.path.insert(0, str(E2E))
 sys.path.insert(0, str(HERE))
-from gesture_latency import HOLD_THRESHOLD_MS, LISTEN, Keyboard, percentile  # noqa: E402
+from gesture_latency import HOLD_THRESHOLD_MS, LISTEN, Keyboard, QuickStamps, percentile  # noqa: E402
 from harness import Desktop, Process, Site, wait_until  # noqa: E402
 
 FN_ID = "quick-panel-fn-key"
@@ -83,19 +83,8 @@ def main():
         wait_until(lambda: portal.records("bind"), what="the Fn role bound")
         time.sleep(0.2)  # the binding's answer reaches the shell after the bind call itself
         keyboard = Keyboard(desktop.display)
-        stamps = 0
-
-        def next_stamp():
-            nonlocal stamps
-            stamps += 1
-            site.wait_report(lambda r: r.get("type") == "stamp" and r.get("n") == stamps,
-                             what=f"event {stamps} in the quick page")
-            return site.run_in("quick", f"return stamps[{stamps - 1}]")["value"]
-
-        def hide():
-            site.run_in("quick", "return await invoke('hide_quick')")
-            wait_until(lambda: site.run_in("quick", "return document.visibilityState")["value"] == "hidden",
-                       what="the panel to hide")
+        stamps = QuickStamps(site)
+        next_stamp, hide = stamps.next, stamps.hide
 
         paths = {"portal": (lambda: portal.emit("Activated"), lambda: portal.emit("Deactivated")),
                  "x11": (lambda: keyboard.fn_key(True), lambda: keyboard.fn_key(False))}

@@ -28,6 +28,7 @@
 
 #include "framework/api/global_shortcut.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
+#include "framework/backends/linux/key_conventions.hpp"
 #include "framework/commands/shortcut_commands.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
@@ -168,6 +169,10 @@ int main(int argc, char** argv) {
   static std::unique_ptr<fw::ShortcutGrabs> grabs = fw::x11::make_shortcut_grabs();
   static fw::Service service = fw::commands::shortcut_service(
       [](const fw::AppHandle&) -> fw::ShortcutGrabs& { return *grabs; },
+      [](const fw::AppHandle&) -> const fw::KeyConventions& {
+        static const fw::gtk::LinuxKeyConventions conventions;
+        return conventions;
+      },
       [](const fw::AppHandle&, const fw::Hotkey& hotkey, const fw::ShortcutEvent& event) {
         bool id_ok = event.id == hotkey.id();
         say(std::string("shortcut ") +

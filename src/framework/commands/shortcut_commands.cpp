@@ -13,6 +13,7 @@ namespace {
 
 struct ShortcutService {
   GrabsOf grabs_of;
+  ConventionsOf conventions_of;
   ShortcutHandler handler;
   // Weak: the application holds the service, and the service must not keep the application.
   std::weak_ptr<core::AppCore> app;
@@ -48,7 +49,7 @@ CommandResult register_one(const ServicePtr& service, CommandCall& call) {
   remember_app(service, call);
   auto text = text_arg(call.args, "shortcut");
   if (!text) return fail(text.error());
-  auto hotkey = parse_accelerator(*text, call.app.state->backend->conventions());
+  auto hotkey = parse_accelerator(*text, service->conventions_of(call.app));
   if (!hotkey) return fail(hotkey.error());
   auto grabs = started_grabs(service, call);
   if (!grabs) return fail(grabs.error());
@@ -63,7 +64,7 @@ CommandResult register_all(const ServicePtr& service, CommandCall& call) {
   if (!texts) return fail(texts.error());
   std::vector<Hotkey> hotkeys;
   for (const std::string& text : *texts) {
-    auto hotkey = parse_accelerator(text, call.app.state->backend->conventions());
+    auto hotkey = parse_accelerator(text, service->conventions_of(call.app));
     if (!hotkey) return fail(hotkey.error());
     hotkeys.push_back(std::move(hotkey).value());
   }
@@ -81,7 +82,7 @@ CommandResult register_all(const ServicePtr& service, CommandCall& call) {
 CommandResult unregister_one(const ServicePtr& service, CommandCall& call) {
   auto text = text_arg(call.args, "shortcut");
   if (!text) return fail(text.error());
-  auto hotkey = parse_accelerator(*text, call.app.state->backend->conventions());
+  auto hotkey = parse_accelerator(*text, service->conventions_of(call.app));
   if (!hotkey) return fail(hotkey.error());
   service->grabs_of(call.app).ungrab(*hotkey);
   return nlohmann::json(nullptr);
@@ -95,16 +96,17 @@ CommandResult unregister_all(const ServicePtr& service, CommandCall& call) {
 CommandResult is_registered(const ServicePtr& service, CommandCall& call) {
   auto text = text_arg(call.args, "shortcut");
   if (!text) return fail(text.error());
-  auto hotkey = parse_accelerator(*text, call.app.state->backend->conventions());
+  auto hotkey = parse_accelerator(*text, service->conventions_of(call.app));
   if (!hotkey) return fail(hotkey.error());
   return nlohmann::json(service->grabs_of(call.app).is_grabbed(*hotkey));
 }
 
 }  // namespace
 
-Service shortcut_service(GrabsOf grabs_of, ShortcutHandler handler) {
+Service shortcut_service(GrabsOf grabs_of, ConventionsOf conventions_of, ShortcutHandler handler) {
   auto service = std::make_shared<ShortcutService>();
   service->grabs_of = std::move(grabs_of);
+  service->conventions_of = std::move(conventions_of);
   service->handler = std::move(handler);
 
   Service out;

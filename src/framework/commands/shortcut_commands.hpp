@@ -9,12 +9,15 @@
 #include "framework/api/app.hpp"
 #include "framework/api/global_shortcut.hpp"
 #include "framework/core/keys/key_source.hpp"
+#include "framework/core/menus/accelerator.hpp"
 
 namespace kestrin::framework::commands {
 
-// `grabs_of` finds the grabs of the application a call comes from; every press and release of
-// a registered shortcut reaches `handler`, with the application's handle.
+// `grabs_of` finds the grabs of the application a call comes from, `conventions_of` how its
+// platform reads accelerator texts; every press and release of a registered shortcut reaches
+// `handler`, with the application's handle.
 using GrabsOf = std::function<ShortcutGrabs&(const AppHandle&)>;
-Service shortcut_service(GrabsOf grabs_of, ShortcutHandler handler);
+using ConventionsOf = std::function<const KeyConventions&(const AppHandle&)>;
+Service shortcut_service(GrabsOf grabs_of, ConventionsOf conventions_of, ShortcutHandler handler);
 
 }  // namespace kestrin::framework::commands

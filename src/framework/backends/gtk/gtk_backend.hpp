@@ -18,6 +18,7 @@
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
+#include "framework/backends/linux/key_conventions.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/task_queue.hpp"
 #include "framework/backends/gtk/timers.hpp"
@@ -99,20 +100,6 @@ struct DbusTray final : TrayHost {
   DbusTray& operator=(const DbusTray&) = delete;
   void follow(const AppHandle& app) override;
   std::unique_ptr<TrayBus> bus;
-};
-
-// Linux's: Control is the primary modifier; menus name modifiers as GTK's accelerator labels do.
-struct LinuxKeyConventions final : KeyConventions {
-  std::uint32_t primary_modifier() const override { return modifier_control; }
-  std::string_view modifier_name(std::uint32_t modifier) const override {
-    switch (modifier) {
-      case modifier_shift: return "Shift";
-      case modifier_control: return "Control";
-      case modifier_alt: return "Alt";
-      case modifier_super: return "Super";
-      default: return "";
-    }
-  }
 };
 
 struct PortalKeys;

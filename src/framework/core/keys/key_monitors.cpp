@@ -58,6 +58,7 @@ void post_after(const AppHandle& app, std::chrono::milliseconds delay, std::func
 Service global_shortcut_service(ShortcutHandler handler) {
   return commands::shortcut_service(
       [](const AppHandle& app) -> ShortcutGrabs& { return app.state->backend->shortcut_grabs(); },
+      [](const AppHandle& app) -> const KeyConventions& { return app.state->backend->conventions(); },
       std::move(handler));
 }
 
