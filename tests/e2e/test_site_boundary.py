@@ -8,6 +8,7 @@ receives, so a navigation that got out would show up there.
 import ctypes
 import json
 import os
+import select
 import signal
 import struct
 import subprocess
@@ -63,6 +64,64 @@ class DirectoryWatch:
             return list(self._events)
 
     def close(self):
+        os.close(self._fd)
+
+
+class OpenStop:
+    """Stops one process at its first opening of a file of a given name in one folder, inside
+    that open (fanotify's permission events): the signal is pending before the open returns, so
+    the process writes nothing to the file before it stops. Every open is let through."""
+
+    CLASS_CONTENT, CLOEXEC, NONBLOCK = 0x4, 0x1, 0x2
+    MARK_ADD, OPEN_PERM, EVENT_ON_CHILD, ALLOW = 0x1, 0x10000, 0x08000000, 0x1
+    EVENT = struct.Struct("IBBHQii")  # struct fanotify_event_metadata
+    RESPONSE = struct.Struct("iI")  # struct fanotify_response
+
+    def __init__(self, folder, pid, name):
+        self._pid, self._name = pid, name
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.fanotify_mark.argtypes = [ctypes.c_int, ctypes.c_uint, ctypes.c_uint64, ctypes.c_int, ctypes.c_char_p]
+        self._fd = libc.fanotify_init(self.CLASS_CONTENT | self.CLOEXEC | self.NONBLOCK, os.O_RDONLY)
+        if self._fd < 0:
+            raise OSError(ctypes.get_errno(), "fanotify_init")
+        if libc.fanotify_mark(self._fd, self.MARK_ADD, self.OPEN_PERM | self.EVENT_ON_CHILD, -100,
+                              os.fsencode(folder)) < 0:
+            error = ctypes.get_errno()
+            os.close(self._fd)
+            raise OSError(error, "fanotify_mark")
+        self.stopped = threading.Event()
+        self._closing = threading.Event()
+        self._thread = threading.Thread(target=self._answer, daemon=True)
+        self._thread.start()
+
+    def _answer(self):
+        # Every open in the folder waits for this thread's answer until the group is closed.
+        while not self._closing.is_set():
+            ready, _, _ = select.select([self._fd], [], [], 0.05)
+            if not ready:
+                continue
+            try:
+                data = os.read(self._fd, 4096)
+            except BlockingIOError:
+                continue
+            at = 0
+            while at + self.EVENT.size <= len(data):
+                length, _, _, _, _, fd, pid = self.EVENT.unpack_from(data, at)
+                at += length
+                if fd < 0:
+                    continue
+                try:
+                    if (pid == self._pid and not self.stopped.is_set()
+                            and os.path.basename(os.readlink(f"/proc/self/fd/{fd}")) == self._name):
+                        os.kill(pid, signal.SIGSTOP)
+                        self.stopped.set()
+                finally:
+                    os.write(self._fd, self.RESPONSE.pack(fd, self.ALLOW))
+                    os.close(fd)
+
+    def close(self):
+        self._closing.set()
+        self._thread.join()
         os.close(self._fd)
 
 
@@ -614,20 +673,14 @@ class Downloads(BoundaryTest):
         self.assertEqual(len(network), 1, children)
         return network[0]
 
-    def stop_when_reserved(self, watch, pid, name):
-        """Stops the process `pid` as soon as `name` appears in the watched folder, from a thread
-        of its own; answers that thread and an event set once it is done."""
-        stopped = threading.Event()
-
-        def stop():
-            wait_until(lambda: ("created", name) in watch.events(), interval=0.001, what=f"{name} to be reserved")
-            os.kill(pid, signal.SIGSTOP)
-            stopped.set()
-
-        thread = threading.Thread(target=stop, daemon=True)
-        thread.start()
+    def stop_at_first_write(self, pid, name):
+        """Stops the process `pid` as it opens `name` in Downloads, before the open returns: it
+        stops with nothing written there, however late this test's threads get to run (under
+        load the whole report can be written before a look at the folder would see its name)."""
+        stop = OpenStop(self.downloads, pid, name)
         self.addCleanup(lambda: os.kill(pid, signal.SIGCONT) if Path(f"/proc/{pid}").exists() else None)
-        return thread, stopped
+        self.addCleanup(stop.close)
+        return stop
 
     def save_big_report(self):
         """Has the main page save a 64 MB report as "report.pdf": big enough to be caught
@@ -649,14 +702,12 @@ class Downloads(BoundaryTest):
         (self.downloads / "report.pdf").write_bytes(b"the user's report\n")
         shell = self.start(env=env)
         network = self.network_process(shell)
-        watch = DirectoryWatch(self.downloads)
-        self.addCleanup(watch.close)
-        thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
+        stop = self.stop_at_first_write(network, "report (1).pdf")
         script = self.save_big_report()
-        thread.join(timeout=WAIT)
-        self.assertTrue(stopped.is_set(), self.site.results.get(script))
-        os.kill(network, signal.SIGKILL)
+        self.assertTrue(stop.stopped.wait(timeout=WAIT), self.site.results.get(script))
         reserved = self.downloads / "report (1).pdf"
+        self.assertEqual(os.stat(reserved).st_size, 0, "the report was written before the stop")
+        os.kill(network, signal.SIGKILL)
         said = f'kestrin: the report "{reserved}" was cut off before it was finished; its partial file is removed'
         wait_until(lambda: said in shell.stderr(), what="the shell to say the report was cut off")
         self.assertEqual(self.listing(), {"report.pdf": b"the user's report\n"})
@@ -677,16 +728,13 @@ class Downloads(BoundaryTest):
         network = self.network_process(shell)
         window = self.main_window()
         wait_until(lambda: self.desktop.active_window() == window, what="the main window to take focus")
-        watch = DirectoryWatch(self.downloads)
-        self.addCleanup(watch.close)
         outside = self.outside()
-        # The network process writes downloads: stopped as soon as the shell has reserved the
-        # report's file, it leaves the report unfinished for as long as the test wants.
-        thread, stopped = self.stop_when_reserved(watch, network, "report (1).pdf")
+        # The network process writes downloads: stopped as it opens the report's file, which the
+        # shell has reserved, it leaves the report unfinished for as long as the test wants.
+        stop = self.stop_at_first_write(network, "report (1).pdf")
         script = self.save_big_report()
-        thread.join(timeout=WAIT)
-        self.assertTrue(stopped.is_set(), self.site.results.get(script))
-        self.assertNotEqual(os.stat(self.downloads / "report (1).pdf").st_size, 64 << 20, "the report was finished")
+        self.assertTrue(stop.stopped.wait(timeout=WAIT), self.site.results.get(script))
+        self.assertEqual(os.stat(self.downloads / "report (1).pdf").st_size, 0, "the report was written before the stop")
 
         quit(shell)
         self.assertEqual(shell.wait(), 0)
