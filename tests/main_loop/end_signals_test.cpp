@@ -22,7 +22,7 @@ struct Ending {
 // Runs an application that raises the signal once it is up, and answers its run's status.
 int run_until_signalled(Ending& run) {
   GApplication* application = g_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
-  quit_on_end_signals(application);
+  auto handlers = quit_on_end_signals(application);
   g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* app, gpointer data) {
                      g_application_hold(app);
                      std::raise(static_cast<Ending*>(data)->signal_number);

@@ -88,7 +88,7 @@ LoopEnd GtkBackend::run_loop(std::function<void()> activate) {
   connect_owned(app, "activate", G_CALLBACK(on_activate), std::make_unique<std::function<void()>>(std::move(activate)));
 
   // From here on the session's ending signals quit as Quit does (a loop that runs later takes them).
-  quit_on_end_signals(app);
+  end_signals = quit_on_end_signals(app);
 
   ErrorSlot error;
   if (!g_application_register(app, nullptr, error.out())) {

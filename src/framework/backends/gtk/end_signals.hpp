@@ -5,10 +5,21 @@
 
 #include <gio/gio.h>
 
+#include <array>
+#include <memory>
+
 namespace kestrin::framework {
+
+// The handlers while they are installed; going, it removes those still there.
+struct EndSignals {
+  GApplication* application = nullptr;  // borrowed: the backend that holds this holds it
+  std::array<guint, 3> sources{};
+  ~EndSignals();
+  void remove();
+};
 
 // Handles the signals from now on. The first one quits the application; the handlers then go, so
 // a second signal while quitting ends the process at once, by the signal's own default action.
-void quit_on_end_signals(GApplication* application);
+std::unique_ptr<EndSignals> quit_on_end_signals(GApplication* application);
 
 }  // namespace kestrin::framework

@@ -19,6 +19,7 @@
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
+#include "framework/backends/gtk/end_signals.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/task_queue.hpp"
 #include "framework/backends/gtk/timers.hpp"
@@ -114,6 +115,7 @@ struct GtkBackend final : Backend {
   GObjectPtr<GtkApplication> application;
   GObjectPtr<WebKitWebContext> web_context;
   TaskQueue tasks;  // post(): closed once the event loop has ended
+  std::unique_ptr<EndSignals> end_signals;  // after `application`, which it borrows
 
   // Tasks waiting for the loop to be idle, with their sources: removed, never run, when the
   // loop ends or the backend goes.
