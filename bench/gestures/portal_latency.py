@@ -29,7 +29,7 @@ E2E = HERE.parents[1] / "tests" / "e2e"
 sys.path.insert(0, str(E2E))
 sys.path.insert(0, str(HERE))
 from gesture_latency import HOLD_THRESHOLD_MS, LISTEN, Keyboard, QuickStamps, percentile  # noqa: E402
-from harness import Desktop, Process, Site, wait_until  # noqa: E402
+from harness import Desktop, Process, Site, json_records, wait_until  # noqa: E402
 
 FN_ID = "quick-panel-fn-key"
 
@@ -41,15 +41,7 @@ class Portal:
         wait_until(lambda: self.records("ready"), what="the portal")
 
     def records(self, kind):
-        found = []
-        for line in self.process.stdout():
-            try:
-                record = json.loads(line)
-            except ValueError:
-                continue
-            if record.get("type") == kind:
-                found.append(record)
-        return found
+        return json_records(self.process.stdout(), kind)
 
     def emit(self, signal):
         """Sends Activated or Deactivated of the Fn role; answers the wall-clock ms it was sent."""

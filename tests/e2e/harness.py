@@ -68,6 +68,20 @@ def web_processes(shell_pid):
     return sorted(found)
 
 
+def json_records(lines, kind):
+    """The JSON records of one type among a helper process's output lines, in order; other
+    lines are passed over."""
+    found = []
+    for line in lines:
+        try:
+            record = json.loads(line)
+        except ValueError:
+            continue
+        if isinstance(record, dict) and record.get("type") == kind:
+            found.append(record)
+    return found
+
+
 def wait_until(predicate, timeout=WAIT, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:

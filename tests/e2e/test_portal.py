@@ -10,7 +10,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness import Process, wait_until
+from harness import Process, json_records, wait_until
 from test_quick_panel import HOLD, RELEASE, TAP, TOGGLE, QuickPanelTest
 
 HERE = Path(__file__).resolve().parent
@@ -44,15 +44,7 @@ class PortalTest(QuickPanelTest):
         return super().start_shell(name, env=dict(self.SESSION_ENV, **(env or {})))
 
     def seen(self, kind):
-        found = []
-        for line in self.portal.stdout():
-            try:
-                record = json.loads(line)
-            except ValueError:
-                continue
-            if record.get("type") == kind:
-                found.append(record)
-        return found
+        return json_records(self.portal.stdout(), kind)
 
     def wait_seen(self, kind, count):
         return wait_until(lambda: (lambda got: got if len(got) >= count else None)(self.seen(kind)),
