@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/backends/gtk/x11/x11_key_translation.hpp"
+#include "framework/backends/linux/x11/x11_key_translation.hpp"
 
 // X headers last: their macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/X.h>

@@ -1,4 +1,4 @@
-#include "framework/backends/gtk/x11/x11_key_translation.hpp"
+#include "framework/backends/linux/x11/x11_key_translation.hpp"
 
 #include <string>
 
