@@ -83,7 +83,7 @@ std::string action_name(WebKitContextMenuAction action) {
 
 // The menu is WebKit's own, spelling guesses, "Ignore Spelling" and "Learn Spelling" included:
 // the shell shows it as it is and only lets the seams see it.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer data) {
   const auto& options = *static_cast<const BuilderOptions*>(data);
   if (!options.context_menu_shown) return FALSE;
   std::vector<ContextMenuEntry> entries;
