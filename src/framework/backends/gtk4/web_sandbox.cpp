@@ -37,10 +37,6 @@ const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", 
 
 // Why this machine's state keeps the sandbox from working as it should, or "" when nothing does.
 [[maybe_unused]] std::string environment_fault() {
-  // WebKit takes a /.flatpak-info for a Flatpak and then leaves its own sandbox off, silently.
-  if (!g_getenv("FLATPAK_ID") && g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) {
-    return "/.flatpak-info exists outside Flatpak, so WebKit leaves its sandbox off (remove the file)";
-  }
   // WebKit binds the session bus's folder into its bus proxy's sandbox; where that folder does
   // not exist, bubblewrap refuses and WebKit ends the whole shell on the first page.
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -61,6 +57,12 @@ const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", 
     }
   }
   return "";
+}
+
+// WebKit takes a /.flatpak-info for a Flatpak and then starts its web processes through the
+// Flatpak portal, switch or not; outside Flatpak none answers and no page ever loads.
+[[maybe_unused]] bool stray_flatpak_info() {
+  return !g_getenv("FLATPAK_ID") && g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS);
 }
 
 [[maybe_unused]] void say_unconfined(const std::string& reason) {
@@ -125,6 +127,11 @@ void confine_web_content(WebKitNetworkSession* session) {
     return;
   }
   // Checked last, as late as can be before the first web process.
+  if (stray_flatpak_info()) {
+    g_printerr("kestrin: web content cannot start: /.flatpak-info exists outside Flatpak, so WebKit starts "
+               "its web processes through the Flatpak portal (remove the file)\n");
+    return;
+  }
   if (auto fault = environment_fault(); !fault.empty()) {
     say_unconfined(fault);
     turn_sandbox_off();
