@@ -1,7 +1,7 @@
 // The session's ending signals on a real GApplication and main loop: each one quits it as Quit
 // does (its shutdown runs, the run's status is 0), and one more while it is quitting ends the
 // process at once with that signal, without waiting for the loop.
-#include "framework/backends/gtk/end_signals.hpp"
+#include "framework/backends/linux/end_signals.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // nothing is accepted or run once the queue is closed, and one task's exception costs only that
 // task. Each test drives the default main context, as the shell's loop does, from the test's
 // (main) thread.
-#include "framework/backends/gtk/task_queue.hpp"
+#include "framework/backends/linux/task_queue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 
 namespace kestrin::framework::gtk {
 namespace {

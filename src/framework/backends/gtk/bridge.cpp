@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/core/app_core.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {

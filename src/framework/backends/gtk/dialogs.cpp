@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/core/desktop/script_dialogs.hpp"
 
 namespace kestrin::framework {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "framework/core/downloads.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {

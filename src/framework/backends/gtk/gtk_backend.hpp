@@ -19,10 +19,10 @@
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
-#include "framework/backends/gtk/end_signals.hpp"
+#include "framework/backends/linux/end_signals.hpp"
 #include "framework/backends/gtk/gobject.hpp"
-#include "framework/backends/gtk/task_queue.hpp"
-#include "framework/backends/gtk/timers.hpp"
+#include "framework/backends/linux/task_queue.hpp"
+#include "framework/backends/linux/timers.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 

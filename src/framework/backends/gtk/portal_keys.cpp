@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/linux/portal/portal_shortcuts.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 

@@ -1,7 +1,7 @@
 // A view's permission requests: WebKit's request read into the core's rule
 // (core/view_rules.hpp) and answered.
 #include "framework/core/view_rules.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {

@@ -1,7 +1,7 @@
 // A view's policy decisions: WebKit's decision objects read into the core's rules
 // (core/view_rules.hpp) and the answer applied.
 #include "framework/core/view_rules.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {

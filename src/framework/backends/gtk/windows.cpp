@@ -4,8 +4,8 @@
 #include <gdk/gdkx.h>
 
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
-#include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/linux/c_entry.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk/recovery.hpp"
 
 namespace kestrin::framework {

@@ -1,7 +1,7 @@
 // The GTK backend's keys and timers: the X11 key source and shortcut grabs (in a Wayland session
 // with the desktop portal's beside them), and main-loop timers.
 #include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk4/main_thread.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk4/portal_keys.hpp"
 #include "framework/backends/gtk4/x11/x11_keys.hpp"
 

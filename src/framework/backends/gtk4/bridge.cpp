@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/core/app_core.hpp"
-#include "framework/backends/gtk4/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
 
 namespace kestrin::framework {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "framework/core/downloads.hpp"
-#include "framework/backends/gtk4/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
 
 namespace kestrin::framework {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/backends/gtk4/main_thread.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/linux/portal/portal_shortcuts.hpp"
 #include "framework/backends/gtk4/x11/x11_keys.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/groups/image_files.hpp"
 #include "framework/backends/gtk/gobject.hpp"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/backends/gtk/main_thread.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework::x11 {

@@ -14,7 +14,7 @@
 
 #include "framework/backends/gtk4/gtk_backend.hpp"
 #include "framework/backends/gtk4/builtin_groups.hpp"
-#include "framework/backends/gtk4/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk4/groups/image_files.hpp"
 #include "framework/backends/gtk4/groups/menu_widgets.hpp"
 #include "framework/backends/gtk4/gobject.hpp"

@@ -7,7 +7,7 @@
 
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk4/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk4/desktop.hpp"
 #include "framework/backends/gtk4/groups/image_files.hpp"
 #include "framework/backends/gtk4/gobject.hpp"

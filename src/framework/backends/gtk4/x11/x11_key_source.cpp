@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "framework/backends/gtk4/main_thread.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk4/x11/x11_keys.hpp"
 
 namespace kestrin::framework::x11 {

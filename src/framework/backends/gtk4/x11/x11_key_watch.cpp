@@ -3,7 +3,7 @@
 // GDK's, whose own event masks and XKB selection it must not disturb.
 #include <string>
 
-#include "framework/backends/gtk4/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk4/gobject.hpp"
 #include "framework/backends/gtk4/x11/x11_keys.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/backends/gtk4/c_entry.hpp"
-#include "framework/backends/gtk4/main_thread.hpp"
+#include "framework/backends/linux/c_entry.hpp"
+#include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk4/x11/x11_keys.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the one above.

@@ -1,8 +1,8 @@
-#include "framework/backends/gtk/timers.hpp"
+#include "framework/backends/linux/timers.hpp"
 
 #include <utility>
 
-#include "framework/backends/gtk/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 
 namespace kestrin::framework::gtk {
 namespace {

@@ -1,5 +1,5 @@
 // The ending signals (end_signals.hpp).
-#include "framework/backends/gtk/end_signals.hpp"
+#include "framework/backends/linux/end_signals.hpp"
 
 #include <glib-unix.h>
 
