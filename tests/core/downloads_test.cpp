@@ -5,7 +5,10 @@
 // one line. The stand-in download does what WebKit's does when cancelled: it fails, then
 // finishes, before the cancel returns.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -230,6 +233,36 @@ TEST_F(Downloads, AReportLetGoOfUnfinishedLosesItsPartialFile) {
             "kestrin: the report \"" + partial->string() + "\" was cut off before it was finished; its partial file is removed\n");
   EXPECT_EQ(files(), (Files{{"report.pdf", "the user's report"}, {kept->filename().string(), "a whole report"}}));
   ASSERT_EQ(heard.size(), 3u) << "two requests and one end";
+}
+
+// The web processes share the shell's standard error and write to it as the network process dies,
+// just when the shell says a report was cut off: its line must leave in one write, or theirs
+// land inside it. A sequenced-packet socket as standard error keeps each write a record of its own.
+TEST_F(Downloads, TheLineSaidGoesOutInOneWrite) {
+  open_main();
+  auto cut = start(blob);
+  ASSERT_TRUE(cut);
+  auto partial = core::download_destination(app, *cut, "report.pdf");
+  ASSERT_TRUE(partial);
+  write(*partial, "half a report");
+
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  ASSERT_GE(saved, 0);
+  ::dup2(ends[1], STDERR_FILENO);
+  core::download_dropped(app, *cut);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(ends[1]);
+
+  std::vector<std::string> writes;
+  char record[8192];
+  for (ssize_t got; (got = ::recv(ends[0], record, sizeof record, 0)) > 0;) writes.emplace_back(record, got);
+  ::close(ends[0]);
+  EXPECT_EQ(writes, std::vector<std::string>{"kestrin: the report \"" + partial->string() +
+                                             "\" was cut off before it was finished; its partial file is removed\n"});
 }
 
 TEST_F(Downloads, QuittingRemovesOnlyTheUnfinishedReports) {

@@ -98,11 +98,17 @@ class KeptAcrossRestarts(ProfileTest):
         ("SIGTERM to all its processes", lambda test, shell: os.killpg(shell.pid, signal.SIGTERM), True),
     ]
 
-    @staticmethod
-    def stored_on_disk(home, value):
-        folder = home / ".local" / "share" / IDENTIFIER / "localstorage"
+    # Where WebKit keeps local storage in the data folder: one file per origin in one folder
+    # (WebKitGTK 4.1's website data manager), or a folder per origin, named by a salted hash, under
+    # the general storage folder (WebKitGTK 6.0's network session). Either may hold the value in
+    # SQLite's write-ahead log until a checkpoint, so every file there is read.
+    LOCAL_STORAGE_FILES = ("localstorage/*", "storage/*/*/LocalStorage/*")
+
+    @classmethod
+    def stored_on_disk(cls, home, value):
+        folder = home / ".local" / "share" / IDENTIFIER
         wanted = (value.encode("utf-16-le"), value.encode())
-        for path in folder.glob("*") if folder.is_dir() else []:
+        for path in (p for pattern in cls.LOCAL_STORAGE_FILES for p in folder.glob(pattern)):
             try:
                 data = path.read_bytes()
             except OSError:

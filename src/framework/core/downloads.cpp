@@ -4,8 +4,11 @@
 // that file, with it; the hook hears how it ended.
 #include "framework/core/downloads.hpp"
 
+#include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -19,16 +22,36 @@
 namespace kestrin::framework::core {
 namespace {
 
+// Writes all of `size` bytes to standard error, whatever signals interrupt it.
+void write_all(const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
 // One line on standard error. The path in it comes from a page's suggestion, so control
-// characters are shown as "?" to keep it one line. Writes without allocating: it never throws.
+// characters are shown as "?" to keep it one line. The web processes write to the same standard
+// error at the same moments (a network process's death makes each of them say so): the line goes
+// out in one write, which a pipe keeps whole up to its atomic size, not byte by byte as unbuffered
+// stdio would. Writes without allocating: it never throws.
 void say(std::initializer_list<std::string_view> parts) noexcept {
-  ::flockfile(stderr);
-  std::fputs("kestrin: ", stderr);
+  char line[PIPE_BUF];
+  std::size_t used = 0;
+  auto put = [&](char c) {
+    if (used == sizeof line) write_all(line, std::exchange(used, 0));
+    line[used++] = c;
+  };
+  for (char c : std::string_view("kestrin: ")) put(c);
   for (std::string_view part : parts)
-    for (char c : part) ::putc_unlocked(static_cast<unsigned char>(c) < 0x20 ? '?' : c, stderr);
-  ::putc_unlocked('\n', stderr);
-  ::funlockfile(stderr);
+    for (char c : part) put(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+  put('\n');
+  // Whatever the shell's stdio holds for standard error goes first, to keep the lines in order.
   std::fflush(stderr);
+  write_all(line, used);
 }
 
 DownloadRecord* find_download(AppCore& core, DownloadId id) {
