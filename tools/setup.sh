@@ -8,6 +8,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev  # the GTK 4 backend
   libx11-dev libxi-dev libglib2.0-dev libenchant-2-dev
   # spell checking (enchant's hunspell provider and its dictionaries)
   libenchant-2-2 hunspell-en-gb hunspell-en-us

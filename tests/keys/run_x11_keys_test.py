@@ -145,7 +145,8 @@ def run(probe_path, env):
             "other Control+Shift+J ok",
             "is_registered Control+Shift+Space ok true",
         ])
-        window = ready.split("window=", 1)[1]
+        fields = dict(field.split("=", 1) for field in ready.split()[1:])
+        window, guarded = fields["window"], fields["guarded"]
 
         # --- the key watch, focus elsewhere: the global monitor -------------------------------
         check("Fn-role key press and release",
@@ -218,6 +219,33 @@ def run(probe_path, env):
         check("the Fn-role key in an own window: the window gets it",
               [line for line in fn_typed if line.startswith("window-key ")], ["window-key Menu"])
 
+        # --- a window whose pages the gesture keys never reach ---------------------------------
+        def page_keys(lines):
+            return [line for line in lines if line.startswith("page-key ")]
+
+        focus = probe.step(env, "windowfocus", "--sync", guarded)
+        if "guarded-active 1" not in focus:
+            probe.until(lambda line: line == "guarded-active 1")
+        check("a letter reaches the page",
+              page_keys(probe.step(env, "key", "b")), ["page-key pressed b", "page-key released b"])
+        fn_guarded = probe.step(env, "keydown", "Menu", "keyup", "Menu")
+        check("the Fn-role key never reaches the page", page_keys(fn_guarded), [])
+        check("the Fn-role key kept from the page still reaches the monitor",
+              keys(fn_guarded), [flags_line(FN, "local"), flags_line(0, "local")])
+        check("the Fn-role key with Shift held: the page gets Shift alone",
+              page_keys(probe.step(env, "keydown", "shift", "key", "Menu", "keyup", "shift")),
+              ["page-key pressed Shift_L", "page-key released Shift_L"])
+        # Pressed in another window, released in this one: the release alone is kept back too.
+        probe.step(env, "windowfocus", "--sync", window, "keydown", "Menu")
+        focus = probe.step(env, "windowfocus", "--sync", guarded)
+        if "guarded-active 1" not in focus:
+            probe.until(lambda line: line == "guarded-active 1")
+        check("the Fn-role key released in the page's window, pressed elsewhere",
+              page_keys(probe.step(env, "keyup", "Menu")), [])
+        focus = probe.step(env, "windowfocus", "--sync", window)
+        if "active 1" not in focus:
+            probe.until(lambda line: line == "active 1")
+
         # --- the key watch's own X connection lost: one line, and the process runs on --------
         probe.process.stdin.write("cut\n")
         probe.process.stdin.flush()
@@ -225,7 +253,8 @@ def run(probe_path, env):
         check("the key watch's connection found and cut", cut, "cut 1")
         after = probe.step(env, "key", "Menu", "key", "b")
         check("after the loss: no key events, the window still gets its keys",
-              [line for line in after if not line.startswith("active ")], ["window-key Menu", "window-key b"])
+              [line for line in after if not line.startswith(("active ", "guarded-active "))],
+              ["window-key Menu", "window-key b"])
         check("after the loss: the probe still runs", probe.process.poll(), None)
         probe.step(env)
         # The reason depends on how the loss is noticed first: a hang-up, or an I/O error.

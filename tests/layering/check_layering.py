@@ -5,6 +5,8 @@
   backend's own tests, nothing includes a backend's header or a GTK, GDK, GLib, WebKit,
   JavaScriptCore or X11 header.
 - The framework's core and its command tables include no backend, not even the headless one.
+- A backend includes no other backend: only its own headers and what the Linux backends share
+  (backends/linux).
 - src/url, src/oauth and src/base include nothing of the framework.
 """
 import pathlib
@@ -19,6 +21,8 @@ SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 # The GTK backend and the tests that exercise its own files.
 BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/keys", "tests/groups", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
+BACKEND_FOLDER = re.compile(r"^src/framework/backends/([^/]+)/")
+BACKEND_HEADER = re.compile(r"^framework/backends/([^/]+)/")
 
 
 def under(path, folders):
@@ -42,6 +46,10 @@ def main():
                 if (header.startswith("framework/backends/")
                         and under(rel, ["src/framework/core", "src/framework/commands", "src/framework/api"])):
                     faults.append(f"{rel}:{number}: includes {header}; the core includes no backend")
+                own = BACKEND_FOLDER.match(rel)
+                other = BACKEND_HEADER.match(header)
+                if own and other and other.group(1) not in (own.group(1), "linux"):
+                    faults.append(f"{rel}:{number}: includes {header}, another backend's header")
                 if header.startswith("framework/") and under(rel, NO_FRAMEWORK):
                     faults.append(f"{rel}:{number}: includes {header}; this folder builds without the framework")
     for fault in faults:

@@ -1,4 +1,4 @@
-// Downloads on WebKitGTK: the web context's and each download's signals become the core's
+// Downloads on WebKitGTK: the network session's and each download's signals become the core's
 // download events (core/downloads.hpp), and the core's answers are carried out here: the
 // destination set, or the download cancelled. Every signal handler is an entry from C, guarded.
 #include "framework/backends/gtk4/downloads.hpp"
@@ -63,7 +63,7 @@ void on_download_finished(WebKitDownload*, gpointer data) {
   gtk::guarded("handling a finished download", [&] { core::download_finished(link->app, link->id); });
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
   auto* app = static_cast<AppHandle*>(data);
   const bool watched = gtk::guarded("taking a download", false, [&] {
     // Downloads from views that are no window's are no window's hook's to take.
@@ -97,7 +97,7 @@ void on_shutdown(GApplication*, gpointer data) {
 
 void watch_downloads(const AppHandle& app) {
   gtk::Gtk4Backend& state = gtk::backend_of(app);
-  gtk::connect_owned(state.web_context.get(), "download-started", G_CALLBACK(on_download_started),
+  gtk::connect_owned(state.network_session.get(), "download-started", G_CALLBACK(on_download_started),
                      std::make_unique<AppHandle>(app));
   if (state.application)
     gtk::connect_owned(state.application.get(), "shutdown", G_CALLBACK(on_shutdown), std::make_unique<AppHandle>(app));

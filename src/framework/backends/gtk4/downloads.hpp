@@ -7,7 +7,7 @@
 
 namespace kestrin::framework {
 
-// Connects the web context's downloads and the application's shutdown; once per application.
+// Connects the network session's downloads and the application's shutdown; once per application.
 void watch_downloads(const AppHandle& app);
 
 }  // namespace kestrin::framework

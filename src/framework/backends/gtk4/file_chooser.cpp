@@ -19,11 +19,17 @@ void on_response(GtkDialog* dialog, int response, gpointer data) {
   WebKitFileChooserRequest* request = chooser->request.get();
   std::vector<std::string> files;
   if (response == GTK_RESPONSE_ACCEPT) {
-    gtk::StringSListPtr names(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
-    for (GSList* name = names.get(); name; name = name->next) files.emplace_back(static_cast<char*>(name->data));
+    auto chosen = gtk::adopt(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
+    const guint count = chosen ? g_list_model_get_n_items(chosen.get()) : 0;
+    for (guint i = 0; i < count; ++i) {
+      auto file = gtk::adopt(G_FILE(g_list_model_get_item(chosen.get(), i)));
+      // Only files with a local path can be given to the page, as the GTK 3 chooser offers.
+      gtk::CharsPtr path(file ? g_file_get_path(file.get()) : nullptr);
+      if (path) files.emplace_back(path.get());
+    }
   }
   answer_file_chooser_request(request, files, webkit_file_chooser_request_get_select_multiple(request));
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  gtk_window_destroy(GTK_WINDOW(dialog));
 }
 
 // The filter made from the input's accept attribute, serialised, or null.
@@ -67,8 +73,8 @@ void answer_file_chooser_request(WebKitFileChooserRequest* request, std::vector<
 
 void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+  GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+  GtkWindow* parent = root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(multiple ? "Select Files" : "Select File", parent,
                                                   GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
                                                   "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -78,17 +84,22 @@ void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   GtkFileChooser* files = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(files, multiple);
   if (gtk::VariantPtr variant = accepted_filter(request)) {
-    gtk_file_chooser_add_filter(files, gtk_file_filter_new_from_gvariant(variant.get()));
-    GtkFileFilter* any = gtk_file_filter_new();
-    gtk_file_filter_set_name(any, "All files");
-    gtk_file_filter_add_pattern(any, "*");
-    gtk_file_chooser_add_filter(files, any);
+    // The chooser keeps references of its own: filters are plain objects in GTK 4.
+    auto accepted = gtk::adopt(gtk_file_filter_new_from_gvariant(variant.get()));
+    gtk_file_chooser_add_filter(files, accepted.get());
+    auto any = gtk::adopt(gtk_file_filter_new());
+    gtk_file_filter_set_name(any.get(), "All files");
+    gtk_file_filter_add_pattern(any.get(), "*");
+    gtk_file_chooser_add_filter(files, any.get());
   }
   if (const gchar* const* selected = webkit_file_chooser_request_get_selected_files(request)) {
-    if (selected[0]) gtk_file_chooser_select_filename(files, selected[0]);
+    if (selected[0]) {
+      auto file = gtk::adopt(g_file_new_for_path(selected[0]));
+      (void)gtk_file_chooser_set_file(files, file.get(), nullptr);
+    }
   }
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::make_unique<Chooser>(Chooser{gtk::ref(request)}));
-  gtk_widget_show(dialog);
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 }  // namespace kestrin::framework

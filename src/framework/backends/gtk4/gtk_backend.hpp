@@ -113,6 +113,9 @@ struct Gtk4Backend final : Backend {
   BackendOptions options;
   std::weak_ptr<core::AppCore> self;  // the record that owns this backend, for signal handlers
   GObjectPtr<GtkApplication> application;
+  // The run's web data (cookies, caches, the network process), made with the backend; the web
+  // context on it is made by the first view, once the web processes' confinement is decided.
+  GObjectPtr<WebKitNetworkSession> network_session;
   GObjectPtr<WebKitWebContext> web_context;
   TaskQueue tasks;  // post(): closed once the event loop has ended
   std::unique_ptr<EndSignals> end_signals;  // after `application`, which it borrows

@@ -6,13 +6,13 @@
 namespace kestrin::framework {
 namespace {
 
-// Errors that are not failures of the site: a load replaced by another, content a plug-in
-// takes over, a download's own error. (WebKit's own page for them says "Operation was
+// Errors that are not failures of the site: a load replaced by another, media content the view
+// loads again as a media document, a download's own error. (WebKit's own page for them says "Operation was
 // cancelled" over what the view shows.)
 bool cancelled(const GError* error) {
   return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) ||
+         g_error_matches(error, WEBKIT_MEDIA_ERROR, WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD) ||
          error->domain == WEBKIT_DOWNLOAD_ERROR;
 }
 

@@ -9,25 +9,32 @@ namespace kestrin::framework {
 namespace {
 
 // The key's own symbol, whatever modifiers are held, as the key watch reads it.
-bool is_fn_role_key(const GdkEventKey* key) {
-  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(key->window));
+bool is_fn_role_key(GdkEvent* key) {
   guint keyval = 0;
-  if (!gdk_keymap_translate_keyboard_state(keymap, key->hardware_keycode, GdkModifierType(0), 0, &keyval,
-                                           nullptr, nullptr, nullptr)) {
-    return key->keyval == x11::fn_keysym();
+  if (!gdk_display_translate_key(gdk_event_get_display(key), gdk_key_event_get_keycode(key), GdkModifierType(0), 0,
+                                 &keyval, nullptr, nullptr, nullptr)) {
+    return gdk_key_event_get_keyval(key) == x11::fn_keysym();
   }
   return keyval == x11::fn_keysym();
 }
 
-// Runs before the window hands the key to its focus widget (the web view), its accelerators
-// and its key bindings.
-gboolean on_key(GtkWidget*, GdkEventKey* key, gpointer) { return is_fn_role_key(key) ? TRUE : FALSE; }
+// A legacy controller, not a key controller: a key controller's release cannot be stopped, and
+// a release that reached the page without its press would still be the page's.
+gboolean on_event(GtkEventControllerLegacy*, GdkEvent* event, gpointer) {
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type != GDK_KEY_PRESS && type != GDK_KEY_RELEASE) return FALSE;
+  return is_fn_role_key(event) ? TRUE : FALSE;
+}
 
 }  // namespace
 
 void keep_gesture_keys_from_pages(GtkWindow* window) {
-  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), nullptr);
-  g_signal_connect(window, "key-release-event", G_CALLBACK(on_key), nullptr);
+  // In the capture phase on the window, it runs before the key travels down to the focus widget
+  // (the web view) and its key bindings.
+  GtkEventController* controller = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_CAPTURE);
+  g_signal_connect(controller, "event", G_CALLBACK(on_event), nullptr);
+  gtk_widget_add_controller(GTK_WIDGET(window), controller);  // the window owns it
 }
 
 }  // namespace kestrin::framework

@@ -2,6 +2,7 @@
 // asks the builder options' stand-ins first; the product sets none, which leaves every request to
 // the system's dialogs (WebKit's print dialog, the shell's file chooser), modal to the view's
 // window.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,24 +82,66 @@ std::string action_name(WebKitContextMenuAction action) {
   return value ? value->value_nick : std::to_string(int(action));
 }
 
+// WebKit 6.0's menu items name their GAction, not their label: the labels are read from the menu
+// model of the popover WebKit shows for the menu, where each item's action is its GAction's name
+// in WebKit's own action group.
+constexpr const char* menu_action_prefix = "webkitContextMenu.";
+
+void read_labels(GMenuModel* model, std::map<std::string, std::string>& labels) {
+  for (int i = 0; i < g_menu_model_get_n_items(model); ++i) {
+    gchar* action = nullptr;
+    gchar* label = nullptr;
+    g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_ACTION, "s", &action);
+    g_menu_model_get_item_attribute(model, i, G_MENU_ATTRIBUTE_LABEL, "s", &label);
+    gtk::CharsPtr action_owner(action), label_owner(label);
+    if (action && label && g_str_has_prefix(action, menu_action_prefix))
+      labels[action + std::string_view(menu_action_prefix).size()] = label;
+    if (auto section = gtk::adopt(g_menu_model_get_item_link(model, i, G_MENU_LINK_SECTION)))
+      read_labels(section.get(), labels);
+  }
+}
+
+// The labels of the context menu the view shows now, by action name; none when it shows none.
+std::map<std::string, std::string> shown_menu_labels(WebKitWebView* view) {
+  std::map<std::string, std::string> labels;
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view)); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (!GTK_IS_POPOVER_MENU(child)) continue;
+    if (GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(child))) read_labels(model, labels);
+  }
+  return labels;
+}
+
+// One item of the menu about to be shown: the engine's name for it and its action's.
+struct MenuItem {
+  std::string action;
+  std::string gaction;
+};
+
 // The menu is WebKit's own, spelling guesses, "Ignore Spelling" and "Learn Spelling" included:
-// the shell shows it as it is and only lets the seams see it.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
-  const auto& options = *static_cast<const BuilderOptions*>(data);
-  if (!options.context_menu_shown) return FALSE;
-  std::vector<ContextMenuEntry> entries;
+// the shell shows it as it is and only lets the seams see it, once it is shown.
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer data) {
+  auto& backend = *static_cast<gtk::Gtk4Backend*>(data);
+  const BuilderOptions* options = &backend.options.stand_ins;
+  if (!options->context_menu_shown) return FALSE;
+  std::vector<MenuItem> items;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
     if (webkit_context_menu_item_is_separator(entry)) continue;
-    std::string label;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    if (GtkAction* action = webkit_context_menu_item_get_action(entry)) {
-      if (const char* text = gtk_action_get_label(action)) label = text;
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    entries.push_back({action_name(webkit_context_menu_item_get_stock_action(entry)), label});
+    GAction* action = webkit_context_menu_item_get_gaction(entry);
+    items.push_back({action_name(webkit_context_menu_item_get_stock_action(entry)),
+                     action ? g_action_get_name(action) : ""});
   }
-  options.context_menu_shown(entries);
+  // WebKit builds its popover once this signal is over.
+  backend.when_idle([view = gtk::ref(view), options, items = std::move(items)] {
+    std::map<std::string, std::string> labels = shown_menu_labels(view.get());
+    std::vector<ContextMenuEntry> entries;
+    for (const MenuItem& item : items) {
+      auto label = labels.find(item.gaction);
+      entries.push_back({item.action, label != labels.end() ? label->second : std::string()});
+    }
+    options->context_menu_shown(entries);
+  });
   return FALSE;
 }
 
@@ -117,7 +160,7 @@ void connect_desktop_behaviour(WebKitWebView* view, gtk::Gtk4Backend& backend) {
   // Data the handlers only read, kept by the backend for the run.
   g_signal_connect(view, "print", G_CALLBACK(on_print), const_cast<BuilderOptions*>(options));
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), const_cast<BuilderOptions*>(options));
-  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), const_cast<BuilderOptions*>(options));
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), &backend);
 }
 
 }  // namespace kestrin::framework

@@ -82,7 +82,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (ViewRecovery* rec = machine_of(data)) on_web_process_ended(*rec, end, uri ? uri : "");
 }
 
-void on_retry_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+void on_retry_message(WebKitUserContentManager*, JSCValue*, gpointer data) {
   if (ViewRecovery* rec = machine_of(data)) on_retry_pressed(*rec);
 }
 
@@ -123,7 +123,7 @@ void watch_recovery(const AppHandle& app, WindowRecord& record) {
   connect(view, "destroy", G_CALLBACK(on_view_destroyed));
   // The content manager may outlive the view: the connection goes with the record.
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  webkit_user_content_manager_register_script_message_handler(manager, retry_handler);
+  webkit_user_content_manager_register_script_message_handler(manager, retry_handler, nullptr);
   connect(manager, std::string("script-message-received::") + retry_handler, G_CALLBACK(on_retry_message));
 }
 

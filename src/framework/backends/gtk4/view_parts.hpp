@@ -38,8 +38,8 @@ void answer_permission_requests(WebKitWebView* view);
 // The shell's scheme on the context: it serves nothing (shell_scheme.cpp).
 void register_shell_scheme(WebKitWebContext* context);
 
-// Once per run's web context: web content confined, downloads watched, the shell's scheme registered
-// (web_context.cpp).
+// Makes the run's web context, once, before the first view: web content's confinement decided, then
+// the context made, its downloads watched and the shell's scheme registered (web_context.cpp).
 void prepare_web_context(const AppHandle& app);
 
 }  // namespace kestrin::framework

@@ -1,18 +1,19 @@
-// The run's web context, made ready by the first view that uses it, before its first web process:
-// web content confined, its downloads watched and the shell's scheme registered, once.
+// The run's web context, made by the first view that needs it, before its first web process: web
+// content's confinement decided first (WebKit reads it as the context is made), then the context
+// made with its memory settings, its downloads watched and the shell's scheme registered, once.
 #include "framework/backends/gtk4/downloads.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
 #include "framework/backends/gtk4/view_parts.hpp"
+#include "framework/backends/gtk4/web_memory.hpp"
 #include "framework/backends/gtk4/web_sandbox.hpp"
 
 namespace kestrin::framework {
 
 void prepare_web_context(const AppHandle& app) {
   gtk::Gtk4Backend& backend = gtk::backend_of(app);
-  GObject* context = G_OBJECT(backend.web_context.get());
-  if (g_object_get_data(context, "kestrin-prepared")) return;
-  g_object_set_data(context, "kestrin-prepared", GINT_TO_POINTER(1));
-  confine_web_content(backend.web_context.get());
+  if (backend.web_context) return;
+  confine_web_content(backend.network_session.get());
+  backend.web_context = new_site_web_context();
   watch_downloads(app);
   register_shell_scheme(backend.web_context.get());
 }

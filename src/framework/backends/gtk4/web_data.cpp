@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/backends/gtk4/gobject.hpp"
+#include "framework/backends/gtk4/web_sandbox.hpp"
 #include "framework/core/web_data/private_folder.hpp"
 
 namespace kestrin::framework {
@@ -29,10 +30,20 @@ void make_web_data_private(const char* data_folder, const char* cache_folder) {
   make_private(cache_folder, "web cache folder");
 }
 
-void keep_cookies(WebKitWebsiteDataManager* manager, const char* data_folder) {
+void keep_cookies(WebKitNetworkSession* session, const char* data_folder) {
   gtk::CharsPtr file(g_build_filename(data_folder, cookie_file, nullptr));
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), file.get(),
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session), file.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+gtk::GObjectPtr<WebKitNetworkSession> new_site_network_session(const std::string& identifier) {
+  gtk::CharsPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+  gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+  make_web_data_private(data_dir.get(), cache_dir.get());
+  auto session = gtk::adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
+  keep_cookies(session.get(), data_dir.get());
+  start_sandbox_check(session.get());
+  return session;
 }
 
 }  // namespace kestrin::framework

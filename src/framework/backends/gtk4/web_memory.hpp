@@ -17,8 +17,8 @@ void size_web_collectors();
 // the shell's web processes); null when the user's own value stands.
 const char* collector_variable_set_by_shell();
 
-// The run's web context on the given data manager, with its cache model and the web processes'
-// memory-pressure settings.
-gtk::GObjectPtr<WebKitWebContext> new_site_web_context(WebKitWebsiteDataManager* manager);
+// The run's web context, with its cache model and the web processes' memory-pressure settings.
+// Its web data is the network session's, which each view is given beside it.
+gtk::GObjectPtr<WebKitWebContext> new_site_web_context();
 
 }  // namespace kestrin::framework

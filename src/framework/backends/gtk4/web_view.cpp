@@ -50,12 +50,14 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   }
   auto settings = view_settings(backend.options.stand_ins);
   GtkWidget* view;
+  // A related view shares the first one's web context and network session as well.
   if (related) {
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
                                    manager.get(), "settings", settings.get(), nullptr));
   } else {
-    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context.get(),
-                                   "user-content-manager", manager.get(), "settings", settings.get(), nullptr));
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context.get(), "network-session",
+                                   backend.network_session.get(), "user-content-manager", manager.get(),
+                                   "settings", settings.get(), nullptr));
   }
   record.web_view = WEBKIT_WEB_VIEW(view);
 

@@ -1,5 +1,7 @@
 #include "framework/backends/gtk4/groups/menu_widgets.hpp"
 
+#include <gio/gio.h>
+
 #include <map>
 #include <set>
 
@@ -18,7 +20,7 @@ namespace {
 // Which table an item's tree is in: the pages' menus, or the application's standard menu.
 enum class Tree { pages, standard };
 
-// What an item's "activate" handler needs; freed with the handler.
+// What an item's action needs when it is activated; freed with the action's handler.
 struct ItemTarget {
   AppHandle app;
   std::uint64_t rid;
@@ -26,12 +28,20 @@ struct ItemTarget {
   Tree tree;
 };
 
+// Every drawn menu carries its items' actions in a group of its own under this prefix: on the
+// bar for a menu bar, on the popover for a popup; the actions go with the widget.
+constexpr const char* action_prefix = "kmenu";
+
+// The standard bar's shortcuts live on its window; the bar points at them so that hiding the
+// bar can silence them (a hidden GTK menu bar's keys do not fire).
+constexpr const char* bar_keys_key = "kestrin-bar-keys";
+
 // The site's menu bar of one window, shown in place of the standard one. Kept on the window's
 // widget, so it goes with the window and no pointer to the bar outlives it.
 struct SiteBar {
   std::uint64_t rid = 0;
   GtkWidget* bar = nullptr;             // owned by the window's box
-  gtk::GObjectPtr<GtkAccelGroup> accel;  // the bar's accelerators, on the window while shown
+  GtkEventController* keys = nullptr;   // the bar's shortcuts, owned by the window while shown
 };
 constexpr const char* site_bar_key = "kestrin-site-bar";
 
@@ -44,7 +54,17 @@ SiteBar& ensure_site_bar(WindowRecord& record) {
   return *gtk::attach_owned(record.window, site_bar_key, std::make_unique<SiteBar>());
 }
 
-void bring_standard_back(WindowRecord& record) { gtk_widget_show(record.menu_bar); }
+// Keys are taken before the page sees them, as a GTK window's accelerators are.
+void set_keys_active(GtkEventController* keys, bool active) {
+  if (keys) gtk_event_controller_set_propagation_phase(keys, active ? GTK_PHASE_CAPTURE : GTK_PHASE_NONE);
+}
+
+void show_standard_bar(WindowRecord& record, bool shown) {
+  gtk_widget_set_visible(record.menu_bar, shown);
+  set_keys_active(static_cast<GtkEventController*>(g_object_get_data(G_OBJECT(record.menu_bar), bar_keys_key)), shown);
+}
+
+void bring_standard_back(WindowRecord& record) { show_standard_bar(record, true); }
 
 MenuTable& table_of(const AppHandle& app, Tree tree) {
   MenuState& state = menu_state(app);
@@ -52,23 +72,12 @@ MenuTable& table_of(const AppHandle& app, Tree tree) {
 }
 
 GdkModifierType modifiers_of(const Accelerator& a) {
-  int mods = 0;
+  unsigned mods = 0;
   if (a.modifiers & modifier_control) mods |= GDK_CONTROL_MASK;
   if (a.modifiers & modifier_shift) mods |= GDK_SHIFT_MASK;
-  if (a.modifiers & modifier_alt) mods |= GDK_MOD1_MASK;
+  if (a.modifiers & modifier_alt) mods |= GDK_ALT_MASK;
   if (a.modifiers & modifier_super) mods |= GDK_SUPER_MASK;
   return GdkModifierType(mods);
-}
-
-// Binds the accelerator to the item: in `accel`, where the item is in a menu bar, or only shown
-// by its label in a popup, whose keys work only while it is up.
-void bind_accelerator(const AppHandle& app, GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel,
-                      const std::string& text, GtkAccelFlags flags) {
-  auto parsed = read_accelerator(text, app.state->backend->conventions());
-  guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
-  if (!parsed || key == GDK_KEY_VoidSymbol) return;
-  if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), flags);
-  else if (flags & GTK_ACCEL_VISIBLE) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers_of(*parsed));
 }
 
 // The text with its access key marked for GTK ("Cu_t"); other underscores are shown as written.
@@ -88,62 +97,156 @@ gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
   return gtk::adopt(gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
 }
 
-GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
-                      GtkAccelGroup* accel);
-void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window);
-
-void fill(const AppHandle& app, Tree tree, GtkWidget* shell, const MenuNode& menu, const std::string& window,
-          GtkAccelGroup* accel) {
-  const MenuTable& menus = table_of(app, tree);
-  for (std::uint64_t child : menu.children)
-    if (const MenuNode* c = find_node(menus, child))
-      gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(app, tree, *c, window, accel));
+// The icon as PNG bytes: menu models carry icons serialised, and a bytes icon is one that
+// serialises with its pixels.
+gtk::GObjectPtr<GIcon> icon_of(const Image& image, int size) {
+  auto pixbuf = pixbuf_of(image, size);
+  gchar* buffer = nullptr;
+  gsize length = 0;
+  if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &length, "png", nullptr, nullptr)) return {};
+  gtk::BytesPtr bytes(g_bytes_new_take(buffer, length));
+  return gtk::adopt(g_bytes_icon_new(bytes.get()));
 }
 
-GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
-                      GtkAccelGroup* accel) {
-  if (node.kind == MenuKind::separator ||
-      (node.kind == MenuKind::predefined && node.predefined == Predefined::separator))
-    return gtk_separator_menu_item_new();
-  GtkWidget* item = node.kind == MenuKind::check ? gtk_check_menu_item_new() : gtk_menu_item_new();
-  // Before the handler is connected: setting the state activates the item.
-  if (node.kind == MenuKind::check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  if (node.icon) {
-    auto pixbuf = pixbuf_of(*node.icon, 16);
-    if (pixbuf) gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(pixbuf.get()), FALSE, FALSE, 0);
-  }
-  // Texts are shown as written: an underscore is not a mnemonic.
-  GtkWidget* label = gtk_accel_label_new(node.text.c_str());
-  if (node.access_key) {
-    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), with_access_key(node.text, *node.access_key).c_str());
-    gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
-  }
-  gtk_label_set_xalign(GTK_LABEL(label), 0);
-  gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
-  gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(item), box);
-  gtk_widget_set_sensitive(item, node.enabled);
+void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window);
 
-  if (!node.accelerator.empty() && node.kind != MenuKind::submenu)
-    bind_accelerator(app, item, label, accel, node.accelerator, GTK_ACCEL_VISIBLE);
-  if (node.kind == MenuKind::predefined)
-    for (const char* more : predefined_item(node.predefined).more_accelerators)
-      bind_accelerator(app, item, label, accel, more, GtkAccelFlags(0));
-  if (node.kind == MenuKind::submenu) {
-    GtkWidget* submenu = gtk_menu_new();
-    if (accel) gtk_menu_set_accel_group(GTK_MENU(submenu), accel);
-    fill(app, tree, submenu, node, window, accel);
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
-  } else {
-    gtk::connect_owned(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                         auto* t = static_cast<ItemTarget*>(data);
-                         gtk::guarded("a menu item", [&] { activate_item(t->app, t->tree, t->rid, t->window); });
-                       }),
-                       std::make_unique<ItemTarget>(ItemTarget{app, node.rid, window, tree}));
+// What a menu is drawn with: its items' actions and, for a menu bar, the window's shortcuts
+// that fire them (a popup only shows its items' keys).
+struct Drawing {
+  const AppHandle& app;
+  Tree tree;
+  const std::string& window;
+  GSimpleActionGroup* actions;
+  GtkShortcutController* keys;  // null for a popup
+};
+
+std::string action_name(std::uint64_t rid) { return "i" + std::to_string(rid); }
+
+gboolean on_shortcut(GtkWidget*, GVariant*, gpointer data) {
+  return gtk::guarded("a menu shortcut", FALSE, [&]() -> gboolean {
+    GAction* action = G_ACTION(data);
+    // A disabled item's key does nothing here and goes on to the page.
+    if (!g_action_get_enabled(action)) return FALSE;
+    g_action_activate(action, nullptr);
+    return TRUE;
+  });
+}
+
+// Binds the accelerator to the item's action where the menu has shortcuts, and answers its text
+// as the menu shows it; empty when the text names no key.
+std::string bind_accelerator(const Drawing& d, GSimpleAction* action, const std::string& text) {
+  auto parsed = read_accelerator(text, d.app.state->backend->conventions());
+  guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
+  if (!parsed || key == GDK_KEY_VoidSymbol) return {};
+  const GdkModifierType mods = modifiers_of(*parsed);
+  if (d.keys) {
+    GtkShortcutAction* fire = gtk_callback_action_new(on_shortcut, g_object_ref(action), g_object_unref);
+    gtk_shortcut_controller_add_shortcut(d.keys, gtk_shortcut_new(gtk_keyval_trigger_new(key, mods), fire));
   }
-  gtk_widget_show_all(item);
+  gtk::CharsPtr shown(gtk_accelerator_name(key, mods));
+  return shown ? std::string(shown.get()) : std::string();
+}
+
+bool is_separator(const MenuNode& node) {
+  return node.kind == MenuKind::separator ||
+         (node.kind == MenuKind::predefined && node.predefined == Predefined::separator);
+}
+
+void fill(const Drawing& d, GMenu* menu, const MenuNode& node);
+
+gtk::GObjectPtr<GMenuItem> build_item(const Drawing& d, const MenuNode& node) {
+  // Texts are shown as written: an underscore is not a mnemonic (the standard menu's access
+  // keys are).
+  const std::string label = with_access_key(node.text, node.access_key ? *node.access_key : std::string::npos);
+  auto item = gtk::adopt(g_menu_item_new(label.c_str(), nullptr));
+  if (node.icon)
+    if (auto icon = icon_of(*node.icon, 16)) g_menu_item_set_icon(item.get(), icon.get());
+
+  const std::string name = action_name(node.rid);
+  if (node.kind == MenuKind::submenu) {
+    auto submenu = gtk::adopt(g_menu_new());
+    fill(d, submenu.get(), node);
+    g_menu_item_set_submenu(item.get(), G_MENU_MODEL(submenu.get()));
+    if (!node.enabled) {
+      // A submenu is made insensitive through the action that tracks whether it is open.
+      auto tracker = gtk::adopt(g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(FALSE)));
+      g_simple_action_set_enabled(tracker.get(), FALSE);
+      g_action_map_add_action(G_ACTION_MAP(d.actions), G_ACTION(tracker.get()));
+      g_menu_item_set_attribute(item.get(), "submenu-action", "s", (std::string(action_prefix) + "." + name).c_str());
+    }
+    return item;
+  }
+
+  auto action = gtk::adopt(node.kind == MenuKind::check
+                               ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(node.checked))
+                               : g_simple_action_new(name.c_str(), nullptr));
+  g_simple_action_set_enabled(action.get(), node.enabled);
+  // With a handler of ours the action does not flip its own state: the table says what it is.
+  gtk::connect_owned(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* self, GVariant*, gpointer data) {
+                       auto* t = static_cast<ItemTarget*>(data);
+                       gtk::guarded("a menu item", [&] {
+                         auto held = gtk::GObjectPtr<GSimpleAction>::ref(self);
+                         activate_item(t->app, t->tree, t->rid, t->window);
+                         if (g_action_get_state_type(G_ACTION(self)))
+                           if (const MenuNode* now = find_node(table_of(t->app, t->tree), t->rid))
+                             g_simple_action_set_state(self, g_variant_new_boolean(now->checked));
+                       });
+                     }),
+                     std::make_unique<ItemTarget>(ItemTarget{d.app, node.rid, d.window, d.tree}));
+  g_action_map_add_action(G_ACTION_MAP(d.actions), G_ACTION(action.get()));
+  g_menu_item_set_detailed_action(item.get(), (std::string(action_prefix) + "." + name).c_str());
+
+  std::string shown;
+  if (!node.accelerator.empty()) shown = bind_accelerator(d, action.get(), node.accelerator);
+  if (node.kind == MenuKind::predefined)
+    for (const char* more : predefined_item(node.predefined).more_accelerators) (void)bind_accelerator(d, action.get(), more);
+  if (!shown.empty()) g_menu_item_set_attribute(item.get(), "accel", "s", shown.c_str());
   return item;
+}
+
+// Separators split a menu into sections, which GTK draws with a line between them.
+void fill(const Drawing& d, GMenu* menu, const MenuNode& node) {
+  const MenuTable& menus = table_of(d.app, d.tree);
+  auto section = gtk::adopt(g_menu_new());
+  for (std::uint64_t child : node.children) {
+    const MenuNode* c = find_node(menus, child);
+    if (!c) continue;
+    if (is_separator(*c)) {
+      g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+      section = gtk::adopt(g_menu_new());
+      continue;
+    }
+    g_menu_append_item(section.get(), build_item(d, *c).get());
+  }
+  g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
+}
+
+// A drawn menu's model and actions.
+struct Drawn {
+  gtk::GObjectPtr<GMenu> model;
+  gtk::GObjectPtr<GSimpleActionGroup> actions;
+};
+
+Drawn draw(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
+           GtkShortcutController* keys) {
+  Drawn out{gtk::adopt(g_menu_new()), gtk::adopt(g_simple_action_group_new())};
+  fill(Drawing{app, tree, window, out.actions.get(), keys}, out.model.get(), node);
+  return out;
+}
+
+// The bar's shortcuts on its window, taking keys before the page does.
+GtkShortcutController* new_bar_keys(GtkWindow* window) {
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_set_scope(GTK_SHORTCUT_CONTROLLER(keys), GTK_SHORTCUT_SCOPE_LOCAL);
+  set_keys_active(keys, true);
+  gtk_widget_add_controller(GTK_WIDGET(window), keys);  // the window owns it
+  return GTK_SHORTCUT_CONTROLLER(keys);
+}
+
+GtkWidget* new_bar(const Drawn& drawn) {
+  GtkWidget* bar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(drawn.model.get()));
+  gtk_widget_insert_action_group(bar, action_prefix, G_ACTION_GROUP(drawn.actions.get()));
+  return bar;
 }
 
 void about(const AppHandle& app, GtkWindow* parent) {
@@ -153,11 +256,17 @@ void about(const AppHandle& app, GtkWindow* parent) {
   gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dialog), context.version.c_str());
   if (!context.package.description.empty())
     gtk_about_dialog_set_comments(GTK_ABOUT_DIALOG(dialog), context.package.description.c_str());
-  if (gtk::ListPtr icons{gtk_window_get_icon_list(parent)})
-    gtk_about_dialog_set_logo(GTK_ABOUT_DIALOG(dialog), GDK_PIXBUF(icons->data));
+  // The windows' own icon is the logo, as it is the window's.
+  const Icon& icon = gtk::backend_of(app).options.window_icon;
+  if (icon.width && icon.rgba.size() == std::size_t(icon.width) * icon.height * 4) {
+    gtk::BytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+    auto texture = gtk::adopt(gdk_memory_texture_new(int(icon.width), int(icon.height), GDK_MEMORY_R8G8B8A8,
+                                                     bytes.get(), std::size_t(icon.width) * 4));
+    gtk_about_dialog_set_logo(GTK_ABOUT_DIALOG(dialog), GDK_PAINTABLE(texture.get()));
+  }
   gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-  gtk_widget_show(dialog);
+  // Closing it destroys it: an about dialog is a window of its own in GTK 4.
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
@@ -172,7 +281,7 @@ void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
     case Predefined::select_all:
       return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
     case Predefined::close_window: return request_close(record.window);
-    case Predefined::minimize: return gtk_window_iconify(record.window);
+    case Predefined::minimize: return gtk_window_minimize(record.window);
     case Predefined::maximize:
       return record.maximized ? gtk_window_unmaximize(record.window) : gtk_window_maximize(record.window);
     case Predefined::fullscreen:
@@ -204,8 +313,9 @@ void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std
 }
 
 void drop_site_bar(WindowRecord& record, SiteBar& site) {
-  if (site.accel) gtk_window_remove_accel_group(record.window, site.accel.get());
-  if (site.bar) gtk_widget_destroy(site.bar);
+  if (site.keys) gtk_widget_remove_controller(GTK_WIDGET(record.window), site.keys);
+  if (site.bar)
+    if (GtkWidget* box = gtk_widget_get_parent(site.bar)) gtk_box_remove(GTK_BOX(box), site.bar);
   site = SiteBar{};
 }
 
@@ -215,16 +325,13 @@ Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint
   SiteBar& site = ensure_site_bar(record);
   drop_site_bar(record, site);
   site.rid = rid;
-  site.accel = gtk::adopt(gtk_accel_group_new());
-  gtk_window_add_accel_group(record.window, site.accel.get());
-  site.bar = gtk_menu_bar_new();
-  fill(app, Tree::pages, site.bar, *menu, record.label, site.accel.get());
+  GtkShortcutController* keys = new_bar_keys(record.window);
+  site.keys = GTK_EVENT_CONTROLLER(keys);
+  site.bar = new_bar(draw(app, Tree::pages, *menu, record.label, keys));
   GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
-  gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
-  gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
-  // A hidden bar's accelerators do not fire, so the standard menu's shortcuts go with it.
-  gtk_widget_hide(record.menu_bar);
-  gtk_widget_show_all(site.bar);
+  gtk_box_prepend(GTK_BOX(box), site.bar);
+  // A hidden bar's keys do not fire, so the standard menu's shortcuts go with it.
+  show_standard_bar(record, false);
   return success();
 }
 
@@ -253,29 +360,34 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
 
 }  // namespace
 
-void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
-  // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
+void show_popup(const AppHandle& app, GtkWidget* menu, GtkWidget* over, GdkRectangle rect, GtkWindow* anchor) {
+  // Unparented once closed, on a later turn: the chosen item's action runs as the menu closes.
   struct Closer {
     std::weak_ptr<core::AppCore> app;
+    gtk::GObjectPtr<GtkWindow> anchor;
+    bool closed = false;
   };
-  gtk::connect_owned(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* self, gpointer data) {
-                       auto held = static_cast<Closer*>(data)->app.lock();
-                       if (!held) return;
-                       // The task holds its own reference until it has run (or the loop ended).
-                       gtk::backend_of(*held).when_idle([menu = gtk::GObjectPtr<GtkMenuShell>::ref(self)] {
-                         gtk_widget_destroy(GTK_WIDGET(menu.get()));
-                       });
+  gtk::connect_owned(menu, "closed", G_CALLBACK(+[](GtkPopover* self, gpointer data) {
+                       auto* closer = static_cast<Closer*>(data);
+                       auto held = closer->app.lock();
+                       if (!held || closer->closed) return;
+                       closer->closed = true;
+                       // The task holds its own references until it has run (or the loop ended).
+                       gtk::backend_of(*held).when_idle(
+                           [popover = gtk::GObjectPtr<GtkPopover>::ref(self), anchor = closer->anchor] {
+                             gtk_widget_unparent(GTK_WIDGET(popover.get()));
+                             if (anchor) gtk_window_destroy(anchor.get());
+                           });
                      }),
-                     std::make_unique<Closer>(Closer{app.state}));
-  // A page's call or a bus request is not an input event; the menu still needs a pointer and a
-  // time to take its grab with.
-  gtk::EventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
-  GdkEvent* trigger = event.get();
-  trigger->button.window = GDK_WINDOW(g_object_ref(over));  // the event's own, freed with it
-  trigger->button.time = GDK_CURRENT_TIME;
-  trigger->button.button = 1;
-  gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(over))));
-  gtk_menu_popup_at_rect(GTK_MENU(menu), over, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+                     std::make_unique<Closer>(Closer{app.state, gtk::ref(anchor), false}));
+  gtk_widget_set_parent(menu, over);
+  GtkPopover* popover = GTK_POPOVER(menu);
+  gtk_popover_set_has_arrow(popover, FALSE);
+  gtk_popover_set_pointing_to(popover, &rect);
+  // The menu's top left corner at the point, as a context menu opens.
+  gtk_popover_set_position(popover, GTK_POS_BOTTOM);
+  gtk_widget_set_halign(menu, GTK_ALIGN_START);
+  gtk_popover_popup(popover);
 }
 
 void watch_menus(const AppHandle& app) {
@@ -290,18 +402,24 @@ void watch_menus(const AppHandle& app) {
 }
 
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
-  GtkWidget* menu = gtk_menu_new();
-  if (const MenuNode* node = find_node(menu_state(app).pages, rid)) fill(app, Tree::pages, menu, *node, window, nullptr);
+  MenuNode none;
+  const MenuNode* node = find_node(menu_state(app).pages, rid);
+  Drawn drawn = draw(app, Tree::pages, node ? *node : none, window, nullptr);
+  // Nested submenus, as a context menu has them, rather than sliding pages.
+  GtkWidget* menu = gtk_popover_menu_new_from_model_full(G_MENU_MODEL(drawn.model.get()), GTK_POPOVER_MENU_NESTED);
+  gtk_widget_insert_action_group(menu, action_prefix, G_ACTION_GROUP(drawn.actions.get()));
   return menu;
 }
 
-GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkAccelGroup* accel) {
+GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkWindow* keys_on) {
   MenuState& state = menu_state(app);
   if (!state.standard_rid)
     state.standard_rid = create_default_menu({state.standard, state.ids}, window, framework::context(app).product_name);
-  GtkWidget* bar = gtk_menu_bar_new();
-  if (const MenuNode* menu = find_node(state.standard, state.standard_rid))
-    fill(app, Tree::standard, bar, *menu, window, accel);
+  MenuNode none;
+  const MenuNode* menu = find_node(state.standard, state.standard_rid);
+  GtkShortcutController* keys = new_bar_keys(keys_on);
+  GtkWidget* bar = new_bar(draw(app, Tree::standard, menu ? *menu : none, window, keys));
+  g_object_set_data(G_OBJECT(bar), bar_keys_key, keys);
   return bar;
 }
 
@@ -324,19 +442,26 @@ Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::stri
   WindowRecord* record = find_record(*app.state, window);
   if (!record) return fail(core::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
-  GdkWindow* gdk_window = gtk_widget_get_window(view);
-  if (!gdk_window || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");
+  GtkNative* native = gtk_widget_get_native(view);
+  GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+  if (!surface || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");
   GdkRectangle rect{0, 0, 1, 1};
   if (at) {
     rect.x = int((*at).first);
     rect.y = int((*at).second);
   } else {
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk_window)));
-    gdk_window_get_device_position(gdk_window, pointer, &rect.x, &rect.y, nullptr);
+    // The pointer is known in the window's surface, whose origin may lie outside the widget
+    // (client-side decorations); the popup is placed in the view's coordinates.
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_surface_get_display(surface)));
+    double sx = 0, sy = 0, nx = 0, ny = 0, vx = 0, vy = 0;
+    gdk_surface_get_device_position(surface, pointer, &sx, &sy, nullptr);
+    gtk_native_get_surface_transform(native, &nx, &ny);
+    if (gtk_widget_translate_coordinates(GTK_WIDGET(native), view, sx - nx, sy - ny, &vx, &vy)) {
+      rect.x = int(vx);
+      rect.y = int(vy);
+    }
   }
-  GtkWidget* menu = build_gtk_menu(app, rid, window);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
-  show_popup(app, menu, gdk_window, rect);
+  show_popup(app, build_gtk_menu(app, rid, window), view, rect);
   return success();
 }
 

@@ -1,6 +1,7 @@
 // Global shortcuts as passive key grabs on the root window of GDK's display. A grab sends the
-// combination's key press and release to us whichever window has the focus; a GDK filter on the
-// root window picks them out before GDK turns them into events that nobody handles.
+// combination's key press and release to us whichever window has the focus, on GDK's own X
+// connection; a handler of the display's "xevent" signal picks them out before GDK turns them
+// into events that nobody handles.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -29,8 +30,8 @@ struct Grab {
 struct GrabState {
   GdkDisplay* gdk_display = nullptr;  // GDK's default display: lives for the process
   Display* display = nullptr;
-  ::Window root = 0;                 // Xlib's, not the framework's window
-  GdkWindow* root_window = nullptr;  // owned by GDK
+  ::Window root = 0;  // Xlib's, not the framework's window
+  gulong handler = 0;  // the display's "xevent" handler
   ModifierMasks masks;
   ShortcutSink sink;
   std::vector<Grab> grabs;
@@ -48,24 +49,27 @@ void release_grab(const GrabState& grabs, const Grab& grab) {
 
 void notify(GrabState& grabs, const Hotkey& hotkey, ShortcutState state) {
   if (!grabs.sink) return;
-  // Called from GDK's event filter: an exception has nowhere to go; this one event is lost.
+  // Called from GDK's event dispatch: an exception has nowhere to go; this one event is lost.
   gtk::guarded("the global shortcut handler", [&] { grabs.sink(hotkey, state); });
 }
 
-GdkFilterReturn filter_keys(GdkXEvent* native, GdkEvent*, gpointer data) {
+// TRUE takes the event from GDK: a grabbed key is the shortcut's alone.
+gboolean filter_keys(GdkX11Display*, gpointer native, gpointer data) {
   auto& grabs = *static_cast<GrabState*>(data);
   const auto* event = static_cast<const XEvent*>(native);
-  if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
+  if (!event || (event->type != KeyPress && event->type != KeyRelease)) return FALSE;
   const XKeyEvent& key = event->xkey;
+  // A grab reports to the window it is on; keys typed into GDK's own windows stay GDK's.
+  if (key.window != grabs.root) return FALSE;
   for (Grab& grab : grabs.grabs) {
     if (grab.keycode != key.keycode) continue;
     if (event->type == KeyPress) {
       if (!state_matches(key.state, grab.mask, grabs.masks)) continue;
-      if (grab.pressed) return GDK_FILTER_REMOVE;  // auto-repeat of a held shortcut
+      if (grab.pressed) return TRUE;  // auto-repeat of a held shortcut
       grab.pressed = true;
       const Hotkey hotkey = grab.hotkey;  // the sink may unregister it
       notify(grabs, hotkey, ShortcutState::pressed);
-      return GDK_FILTER_REMOVE;
+      return TRUE;
     }
     // The grab holds the keyboard until the key goes up, so the release is ours whatever
     // modifiers were let go first.
@@ -73,9 +77,9 @@ GdkFilterReturn filter_keys(GdkXEvent* native, GdkEvent*, gpointer data) {
     grab.pressed = false;
     const Hotkey hotkey = grab.hotkey;
     notify(grabs, hotkey, ShortcutState::released);
-    return GDK_FILTER_REMOVE;
+    return TRUE;
   }
-  return GDK_FILTER_CONTINUE;
+  return FALSE;
 }
 
 struct X11ShortcutGrabs final : ShortcutGrabs {
@@ -84,7 +88,7 @@ struct X11ShortcutGrabs final : ShortcutGrabs {
   ~X11ShortcutGrabs() override {
     if (!state) return;
     ungrab_all();
-    gdk_window_remove_filter(state->root_window, filter_keys, state.get());
+    g_signal_handler_disconnect(state->gdk_display, state->handler);
   }
 
   Result<void> start(ShortcutSink sink) override {
@@ -96,14 +100,13 @@ struct X11ShortcutGrabs final : ShortcutGrabs {
     auto grabs = std::make_unique<GrabState>();
     grabs->gdk_display = gdk_display;
     grabs->display = gdk_x11_display_get_xdisplay(gdk_display);
-    grabs->root_window = gdk_screen_get_root_window(gdk_display_get_default_screen(gdk_display));
-    grabs->root = gdk_x11_window_get_xid(grabs->root_window);
+    grabs->root = gdk_x11_display_get_xrootwindow(gdk_display);
     grabs->masks = read_modifier_masks(grabs->display, fn_keysym());
     grabs->sink = std::move(sink);
     // A held shortcut then repeats as presses alone, without a release before each.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(grabs->display, True, &detectable);
-    gdk_window_add_filter(grabs->root_window, filter_keys, grabs.get());
+    grabs->handler = g_signal_connect(gdk_display, "xevent", G_CALLBACK(filter_keys), grabs.get());
     state = std::move(grabs);
     return success();
   }
