@@ -57,6 +57,11 @@ def per_round(runs, against, key):
 LABELS = (("gtk3", "GTK 3"), ("gtk4", "GTK 4"))
 
 
+def times(ratio):
+    """A ratio with two decimals, or three for the small ones (a shell's CPU against a floor's)."""
+    return f"{ratio:.3f}×" if abs(ratio) < 0.1 else f"{ratio:.2f}×"
+
+
 def summary(startup, memory, bridge):
     """One table of both backends, each against its own toolkit's floor, and the GTK 4 build
     against the GTK 3 one; ratios are medians of per-round ratios."""
@@ -81,8 +86,8 @@ def summary(startup, memory, bridge):
             floor, shell = res[f"{label} floor"], res[f"{label} shell"]
             cells.append(f" {median([r[key] for r in floor]) * scale:.{digits}f} {unit} |"
                          f" {median([r[key] for r in shell]) * scale:.{digits}f} {unit} |"
-                         f" {per_round(shell, floor, key):.2f}× |")
-        cells.append(f" {per_round(res['gtk4 shell'], res['gtk3 shell'], key):.2f}× |")
+                         f" {times(per_round(shell, floor, key))} |")
+        cells.append(f" {times(per_round(res['gtk4 shell'], res['gtk3 shell'], key))} |")
         lines.append("".join(cells))
     if bridge:
         means = bridge["round_means_us"]
@@ -90,9 +95,9 @@ def summary(startup, memory, bridge):
         for label, _ in LABELS:
             raw, shell = f"{label} raw", f"{label} bridge"
             ratio = median([b / r for b, r in zip(means[shell], means[raw])])
-            cells.append(f" {bridge['mean_us'][raw]:.1f} µs | {bridge['mean_us'][shell]:.1f} µs | {ratio:.2f}× |")
+            cells.append(f" {bridge['mean_us'][raw]:.1f} µs | {bridge['mean_us'][shell]:.1f} µs | {times(ratio)} |")
         ratio = median([a / b for a, b in zip(means["gtk4 bridge"], means["gtk3 bridge"])])
-        cells.append(f" {ratio:.2f}× |")
+        cells.append(f" {times(ratio)} |")
         lines.append("".join(cells))
     if memory:
         names = [f"{label} {kind}" for label, _ in LABELS for kind in ("floor", "shell")]

@@ -65,17 +65,17 @@ def report(programs, times, round_means, args):
     rows = {name: (statistics.mean(t) * 1000, statistics.median(t) * 1000, percentile(t, 0.99) * 1000)
             for name, t in times.items()}
     lines = [f"{args.rounds} rounds x {args.calls} sequential calls per program (after {args.warmup} warm-up calls)",
-             f"{'':34} {'mean':>10} {'median':>10} {'p99':>10}"]
+             f"{'':40} {'mean':>10} {'median':>10} {'p99':>10}"]
     titles = {"raw": "raw script message", "bridge": "bridge (plugin:app|name)"}
     for name, _, mode, _ in programs:
         title = titles.get(name) or (name if name.endswith((" raw", " bridge")) else "bridge, " + name)
-        lines.append(f"{title:34}" + "".join(f" {value:8.1f}us" for value in rows[name]))
+        lines.append(f"{title:40}" + "".join(f" {value:8.1f}us" for value in rows[name]))
     for name, _, _, floor in programs:
         if floor is None:
             continue
-        lines.append(f"{'ratio ' + name + ' / ' + floor:34}" + "".join(f" {b / r:10.2f}" for b, r in zip(rows[name], rows[floor])))
+        lines.append(f"{'ratio ' + name + ' / ' + floor:40}" + "".join(f" {b / r:10.2f}" for b, r in zip(rows[name], rows[floor])))
         per_round = [b / r for b, r in zip(round_means[name], round_means[floor])]
-        lines.append(f"{'  median of per-round ratios':34} {statistics.median(per_round):10.2f}"
+        lines.append(f"{'  median of per-round ratios':40} {statistics.median(per_round):10.2f}"
                      f"   (range {min(per_round):.2f}-{max(per_round):.2f})")
     # A change against a build without it: the per-round ratio of the two bridges, which moves
     # less with the machine's load than either ratio to the floor. Likewise one toolkit's programs
@@ -90,7 +90,7 @@ def report(programs, times, round_means, args):
     for name, base in against:
         per_round = [a / b for a, b in zip(round_means[name], round_means[base])]
         quartiles = statistics.quantiles(per_round, n=4) if len(per_round) > 1 else per_round * 3
-        lines.append(f"{'  ' + name + ' / ' + base + ' per round':34} {statistics.median(per_round):10.3f}"
+        lines.append(f"{'  ' + name + ' / ' + base + ' per round':40} {statistics.median(per_round):10.3f}"
                      f"   (quartiles {quartiles[0]:.3f}-{quartiles[2]:.3f})")
     lines.append("goal: the bridge adds at most 5% to the raw round trip (ratio <= 1.05)")
     return "\n".join(lines)
