@@ -1,4 +1,4 @@
-// The framework's backend on Linux: GTK 3 windows, WebKitGTK views, the GLib main loop. The
+// The framework's backend on Linux: GTK 4 windows, WebKitGTK views, the GLib main loop. The
 // backend object keeps the application's GTK objects (its GtkApplication, the run's web
 // context, the task queue, the idle sources); each window's GTK side is a WindowRecord, the
 // BackendWindow that the core's window entry owns.
@@ -23,6 +23,7 @@
 #include "framework/backends/gtk4/gobject.hpp"
 #include "framework/backends/gtk4/task_queue.hpp"
 #include "framework/backends/gtk4/timers.hpp"
+#include "framework/backends/gtk4/x11/x11_surface.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
@@ -45,6 +46,11 @@ struct WindowRecord final : BackendWindow {
   bool minimized = false;
   bool fullscreen = false;
   bool maximized = false;
+  // What GTK 4 no longer says for the window, said through its X11 surface at every map.
+  x11::SurfaceAttributes surface;
+  // Where the window's frame goes when it next maps (logical): asked for, or where it was when
+  // it was hidden, since GTK 4 forgets a window's place across an unmap.
+  std::optional<std::pair<int, int>> position;
 
   bool alive() const { return window != nullptr; }
   // The widget is being destroyed: nothing of it is touched from here on.

@@ -13,13 +13,11 @@ void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   record.menu_bar = build_standard_menu_bar(app, record.label, record.window);
 }
 
+// GTK 4's close is the title bar button's own path: the close request, then the window's end
+// unless a handler kept it. A window never put on the display has no close button to press.
 void request_close(GtkWindow* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!gdk_window) return;
-  gtk::EventPtr event(gdk_event_new(GDK_DELETE));
-  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));  // the event's own, freed with it
-  event->any.send_event = TRUE;
-  gtk_main_do_event(event.get());
+  if (!gtk_widget_get_realized(GTK_WIDGET(window))) return;
+  gtk_window_close(window);
 }
 
 }  // namespace kestrin::framework

@@ -1,4 +1,4 @@
-// Windows and their web views on GTK: one construction path for every window, the window
+// Windows and their web views on GTK 4: one construction path for every window, the window
 // operations the core asks of a window's record, and the signals that end or change a window.
 // The portable side (labels, queuing off the main thread, held scripts) is the core's.
 #include <gdk/x11/gdkx.h>
@@ -7,6 +7,8 @@
 #include "framework/backends/gtk4/c_entry.hpp"
 #include "framework/backends/gtk4/main_thread.hpp"
 #include "framework/backends/gtk4/recovery.hpp"
+#include "framework/backends/gtk4/groups/window_geometry.hpp"
+#include "framework/backends/gtk4/x11/x11_surface.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -24,15 +26,17 @@ WindowRecord* record_of(const WindowLink& link, GtkWidget* widget) {
   return record && record->alive() && GTK_WIDGET(record->window) == widget ? record : nullptr;
 }
 
-gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
+// A close request, from the title bar's button or request_close: hidden or left to close as the
+// core says.
+gboolean on_close_request(GtkWindow* window, gpointer data) {
   return gtk::guarded("the close request handler", FALSE, [&]() -> gboolean {
     const auto& link = *static_cast<WindowLink*>(data);
-    if (!record_of(link, widget)) return FALSE;
+    if (!record_of(link, GTK_WIDGET(window))) return FALSE;
     switch (core::close_requested(link.app, link.label)) {
       case core::CloseOutcome::prevented: return TRUE;
       case core::CloseOutcome::hide:
-        if (record_of(link, widget)) {
-          gtk_widget_hide(widget);
+        if (WindowRecord* record = record_of(link, GTK_WIDGET(window))) {
+          (void)record->hide();
           return TRUE;
         }
         return FALSE;
@@ -42,22 +46,47 @@ gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
   });
 }
 
-gboolean on_focus_change(GtkWidget* widget, GdkEventFocus* focus, gpointer data) {
+// The window's keyboard focus: GTK 4 says it as the window's is-active.
+void on_active_change(GObject* object, GParamSpec*, gpointer data) {
   gtk::guarded("the focus handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
-    if (!record_of(link, widget)) return;
-    core::window_event(link.app, link.label, focus->in ? WindowEventKind::focused : WindowEventKind::unfocused);
+    if (!record_of(link, GTK_WIDGET(object))) return;
+    const bool active = gtk_window_is_active(GTK_WINDOW(object));
+    core::window_event(link.app, link.label, active ? WindowEventKind::focused : WindowEventKind::unfocused);
   });
-  return FALSE;
 }
 
-gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
-  if (WindowRecord* record = record_of(*static_cast<WindowLink*>(data), widget)) {
-    record->minimized = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
-    record->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-    record->maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
-  }
-  return FALSE;
+// The toplevel's state as the window manager reports it (minimised, fullscreen, maximised).
+void on_toplevel_state(GObject* surface, GParamSpec*, gpointer data) {
+  gtk::guarded("the window state handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    WindowRecord* record = find_record(*link.app.state, link.label);
+    if (!record || !record->alive() || gtk_native_get_surface(GTK_NATIVE(record->window)) != GDK_SURFACE(surface))
+      return;
+    const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
+    record->minimized = state & GDK_TOPLEVEL_STATE_MINIMIZED;
+    record->fullscreen = state & GDK_TOPLEVEL_STATE_FULLSCREEN;
+    record->maximized = state & GDK_TOPLEVEL_STATE_MAXIMIZED;
+  });
+}
+
+// GDK rewrites the size hints as the window is laid out; a largest size is put back each time.
+void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
+  gtk::guarded("the window layout handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    WindowRecord* record = find_record(*link.app.state, link.label);
+    if (!record || !record->alive() || gtk_native_get_surface(GTK_NATIVE(record->window)) != surface) return;
+    x11::keep_max_size(record->window, record->surface);
+  });
+}
+
+// The surface exists from the window's realization to its destruction; its signals are
+// connected once it does.
+void on_realize(GtkWidget* widget, gpointer data) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+  if (!surface) return;
+  g_signal_connect(surface, "notify::state", G_CALLBACK(on_toplevel_state), data);
+  g_signal_connect(surface, "layout", G_CALLBACK(on_surface_layout), data);
 }
 
 // However a window goes (destroyed from outside, a close nobody prevented), its label, its
@@ -76,53 +105,61 @@ void on_destroy(GtkWidget* widget, gpointer data) {
   });
 }
 
-void set_window_icon(GtkWindow* window, const Icon& icon) {
-  if (icon.rgba.size() != std::size_t(icon.width) * icon.height * 4 || icon.width == 0) return;
-  gtk::BytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  auto pixbuf = gtk::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                     int(icon.width), int(icon.height),
-                                                     int(icon.width) * 4));
-  gtk_window_set_icon(window, pixbuf.get());
-}
-
-void apply_hints(GtkWindow* window, const WindowPlan& plan) {
+void apply_hints(WindowRecord& record, const WindowPlan& plan, const Icon& icon) {
+  GtkWindow* window = record.window;
   gtk_window_set_title(window, plan.title.c_str());
   gtk_window_set_decorated(window, plan.decorations);
   gtk_window_set_resizable(window, plan.resizable);
   gtk_window_set_deletable(window, plan.closable);
-  gtk_window_set_accept_focus(window, plan.focusable);
-  gtk_window_set_focus_on_map(window, plan.focus_on_map);
-  if (plan.skip_taskbar) gtk_window_set_skip_taskbar_hint(window, TRUE);
-  if (plan.skip_pager) gtk_window_set_skip_pager_hint(window, TRUE);
-  if (plan.kind == WindowPlan::Kind::utility) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
-  if (plan.kind == WindowPlan::Kind::dialog) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-  if (plan.always_on_top) gtk_window_set_keep_above(window, TRUE);
-  if (plan.always_on_bottom) gtk_window_set_keep_below(window, TRUE);
-  if (plan.visible_on_all_workspaces) gtk_window_stick(window);
+  x11::SurfaceAttributes& surface = record.surface;
+  surface.accepts_focus = plan.focusable;
+  surface.focus_on_map = plan.focus_on_map;
+  surface.skip_taskbar = plan.skip_taskbar;
+  surface.skip_pager = plan.skip_pager;
+  if (plan.kind == WindowPlan::Kind::utility) surface.type = x11::SurfaceAttributes::Type::utility;
+  if (plan.kind == WindowPlan::Kind::dialog) surface.type = x11::SurfaceAttributes::Type::dialog;
+  surface.keep_above = plan.always_on_top;
+  surface.keep_below = plan.always_on_bottom;
+  surface.sticky = plan.visible_on_all_workspaces;
+  surface.icon = x11::icon_cardinals(icon.width, icon.height, icon.rgba);
+}
+
+int natural_height(GtkWidget* widget) {
+  int natural = 0;
+  gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+  return natural;
+}
+
+// The primary monitor's rectangle, logical; the first monitor's where none is primary.
+std::optional<GdkRectangle> primary_area(GdkDisplay* display) {
+  GdkMonitor* monitor = primary_monitor_of(display);
+  if (!monitor) return std::nullopt;
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  return geometry;
 }
 
 // Sizes are the page's: the menu bar's height comes on top of the inner size.
-void apply_geometry(WindowRecord& record, const WindowPlan& plan) {
+void apply_geometry(WindowRecord& record, const WindowPlan& plan, GtkWidget* box) {
   GtkWindow* window = record.window;
-  int menu_height = 0;
-  if (record.menu_bar) gtk_widget_get_preferred_height(record.menu_bar, nullptr, &menu_height);
+  const int menu_height = record.menu_bar ? natural_height(record.menu_bar) : 0;
   gtk_window_set_default_size(window, int(plan.width), int(plan.height) + menu_height);
   if (plan.fixed_size) gtk_widget_set_size_request(GTK_WIDGET(record.web_view), int(plan.width), int(plan.height));
-  GdkGeometry hints{};
-  int mask = 0;
+  // The smallest size is the content's; GTK 4 tells the window manager the window's from it.
   if (plan.min_width || plan.min_height) {
-    hints.min_width = int(plan.min_width.value_or(0));
-    hints.min_height = int(plan.min_height.value_or(0)) + menu_height;
-    mask |= GDK_HINT_MIN_SIZE;
+    gtk_widget_set_size_request(box, plan.min_width ? int(*plan.min_width) : -1,
+                                plan.min_height ? int(*plan.min_height) + menu_height : -1);
   }
-  if (plan.max_width || plan.max_height) {
-    hints.max_width = plan.max_width ? int(*plan.max_width) : G_MAXINT / 2;
-    hints.max_height = plan.max_height ? int(*plan.max_height) + menu_height : G_MAXINT / 2;
-    mask |= GDK_HINT_MAX_SIZE;
+  if (plan.max_width) record.surface.max_width = int(*plan.max_width);
+  if (plan.max_height) record.surface.max_height = int(*plan.max_height) + menu_height;
+  if (plan.x && plan.y) {
+    record.position = std::pair<int, int>(int(*plan.x), int(*plan.y));
+  } else if (plan.center) {
+    if (auto area = primary_area(gtk_widget_get_display(GTK_WIDGET(window)))) {
+      record.position = std::pair<int, int>(area->x + (area->width - int(plan.width)) / 2,
+                                            area->y + (area->height - int(plan.height) - menu_height) / 2);
+    }
   }
-  if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(mask));
-  if (plan.x && plan.y) gtk_window_move(window, int(*plan.x), int(*plan.y));
-  else if (plan.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (plan.maximized) gtk_window_maximize(window);
   if (plan.fullscreen) gtk_window_fullscreen(window);
 }
@@ -132,21 +169,30 @@ void attach(const AppHandle& app, WindowRecord& record) {
   record.window_owner = gtk::ref(window);
   record.web_view_owner = gtk::ref(record.web_view);
   // The window owns the link: it goes when the last reference to the window does, after the
-  // handlers below, which the window drops when it is disposed.
+  // handlers below, which the window and its surface drop when they are disposed.
   auto* link = gtk::attach_owned(window, "kestrin-window", std::make_unique<WindowLink>(WindowLink{app, record.label}));
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), link);
-  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), link);
-  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), link);
-  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), link);
+  g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), link);
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_change), link);
+  g_signal_connect(window, "realize", G_CALLBACK(on_realize), link);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), link);
   keep_gesture_keys_from_pages(window);
   gtk_application_add_window(gtk::backend_of(app).application.get(), window);
 }
 
 guint32 server_time(GtkWindow* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) return gdk_x11_get_server_time(gdk_window);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+  if (surface && GDK_IS_X11_SURFACE(surface)) return gdk_x11_get_server_time(surface);
   return GDK_CURRENT_TIME;
+}
+
+// Realized with its X11 attributes in place, then mapped by `map` with them corrected where
+// GDK's map rewrote them.
+void map_window(WindowRecord& record, const std::function<void()>& map) {
+  GtkWidget* widget = GTK_WIDGET(record.window);
+  gtk_widget_realize(widget);
+  x11::apply_before_map(record.window, record.surface);
+  GtkWindow* window = record.window;
+  x11::map_with_attributes(window, record.surface, record.position, map);
 }
 
 // What an operation on a record whose widget is gone answers.
@@ -183,34 +229,43 @@ void WindowRecord::load(const url::Url& address) {
 
 void WindowRecord::first_show(const WindowPlan& plan) {
   if (!alive()) return;
-  GtkWidget* widget = GTK_WIDGET(window);
-  if (plan.visible && plan.present) gtk_window_present(window);
-  else if (plan.visible) gtk_widget_show(widget);
-  // A hidden window exists on the display all the same, unmapped, with its hints and states in
-  // place; its first show then only maps it.
-  else gtk_widget_realize(widget);
+  GtkWindow* shown = window;
+  if (plan.visible && plan.present) map_window(*this, [shown] { gtk_window_present(shown); });
+  else if (plan.visible) map_window(*this, [shown] { gtk_widget_set_visible(GTK_WIDGET(shown), TRUE); });
+  else {
+    // A hidden window exists on the display all the same, unmapped, with its hints and states
+    // in place; its first show then only maps it.
+    gtk_widget_realize(GTK_WIDGET(window));
+    x11::apply_before_map(window, surface);
+    if (position) x11::move(window, position->first, position->second);
+  }
 }
 
 Result<void> WindowRecord::show() {
   if (!alive()) return window_gone(*this);
-  // Window managers may drop these across a hide; assert them before every show.
-  if (sticky) gtk_window_stick(window);
-  if (keep_above) gtk_window_set_keep_above(window, TRUE);
-  gtk_widget_show(GTK_WIDGET(window));
-  if (!alive()) return success();
-  if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_raise(gdk_window);
+  GtkWindow* shown = window;
+  if (!gtk_widget_get_visible(GTK_WIDGET(window))) {
+    map_window(*this, [shown] { gtk_widget_set_visible(GTK_WIDGET(shown), TRUE); });
+    if (!alive()) return success();
+  }
+  // Window managers may drop these across a hide; asked for again at every show.
+  x11::request_states(window, surface);
+  x11::raise(window);
   return success();
 }
 
 Result<void> WindowRecord::hide() {
   if (!alive()) return window_gone(*this);
-  gtk_widget_hide(GTK_WIDGET(window));
+  if (!gtk_widget_get_visible(GTK_WIDGET(window))) return success();
+  // Shown again where it is now, as a window manager would keep it.
+  if (auto frame = x11::frame_rect(window)) position = std::pair<int, int>(frame->x, frame->y);
+  gtk_widget_set_visible(GTK_WIDGET(window), FALSE);
   return success();
 }
 
 Result<void> WindowRecord::unminimize() {
   if (!alive()) return window_gone(*this);
-  if (minimized) gtk_window_deiconify(window);
+  if (minimized) gtk_window_unminimize(window);
   return success();
 }
 
@@ -224,7 +279,9 @@ Result<void> WindowRecord::set_focus() {
 
 Result<void> WindowRecord::set_position(double x, double y) {
   if (!alive()) return window_gone(*this);
-  gtk_window_move(window, int(x), int(y));
+  position = std::pair<int, int>(int(x), int(y));
+  // Before the window is realized, the place is taken at its map.
+  x11::move(window, int(x), int(y));
   return success();
 }
 
@@ -247,18 +304,19 @@ Result<std::unique_ptr<BackendWindow>> Gtk4Backend::create_window(const WindowPl
   record->focusable = plan.focusable;
   record->sticky = plan.visible_on_all_workspaces;
   record->keep_above = plan.always_on_top;
-  record->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  apply_hints(record->window, plan);
-  set_window_icon(record->window, options.window_icon);
+  record->window = GTK_WINDOW(gtk_window_new());
+  apply_hints(*record, plan, options.window_icon);
 
+  // The menu bar, where there is one, above the page, which takes the rest.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(record->window), box);
+  gtk_window_set_child(record->window, box);
   setup_web_view(app, *record);
   if (plan.standard_menu) install_standard_menu(app, *record);
-  if (record->menu_bar) gtk_box_pack_start(GTK_BOX(box), record->menu_bar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(record->web_view), TRUE, TRUE, 0);
-  gtk_widget_show_all(box);
-  apply_geometry(*record, plan);
+  if (record->menu_bar) gtk_box_append(GTK_BOX(box), record->menu_bar);
+  gtk_widget_set_vexpand(GTK_WIDGET(record->web_view), TRUE);
+  gtk_widget_set_hexpand(GTK_WIDGET(record->web_view), TRUE);
+  gtk_box_append(GTK_BOX(box), GTK_WIDGET(record->web_view));
+  apply_geometry(*record, plan, box);
   attach(app, *record);
   return std::unique_ptr<BackendWindow>(std::move(record));
 }
@@ -267,7 +325,7 @@ Result<std::optional<Monitor>> Gtk4Backend::primary_monitor() {
   KESTRIN_REQUIRE_MAIN_THREAD();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return fail("no display");
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  GdkMonitor* monitor = primary_monitor_of(display);
   if (!monitor) return std::optional<Monitor>{};
   GdkRectangle geometry;
   gdk_monitor_get_geometry(monitor, &geometry);

@@ -1,5 +1,8 @@
-// plugin:window|… on GTK: the questions about one window that the command table
+// plugin:window|… on GTK 4: the questions about one window that the command table
 // (framework/commands/window_commands.hpp) asks, answered from its widgets and GDK's monitors.
+#include <gdk/x11/gdkx.h>
+#include <X11/Xlib.h>
+
 #include "framework/commands/window_commands.hpp"
 #include "framework/backends/gtk4/builtin_groups.hpp"
 #include "framework/backends/gtk4/groups/window_geometry.hpp"
@@ -14,9 +17,11 @@ using commands::WindowFlag;
 
 std::optional<MonitorFacts> facts_of(GdkMonitor* monitor) {
   if (!monitor) return std::nullopt;
-  GdkRectangle geometry, work_area;
+  GdkRectangle geometry;
   gdk_monitor_get_geometry(monitor, &geometry);
-  gdk_monitor_get_workarea(monitor, &work_area);
+  GdkRectangle work_area = geometry;
+  // GDK 4 keeps the work area for X11 monitors only (the desktop's _NET_WORKAREA).
+  if (GDK_IS_X11_MONITOR(monitor)) gdk_x11_monitor_get_workarea(monitor, &work_area);
   long long scale = gdk_monitor_get_scale_factor(monitor);
   MonitorFacts facts;
   if (const char* model = gdk_monitor_get_model(monitor)) facts.name = model;
@@ -29,9 +34,19 @@ std::optional<MonitorFacts> facts_of(GdkMonitor* monitor) {
 }
 
 // The monitor whose physical rectangle holds the point; none off every screen.
+// Each monitor of the display, in the display's order (the list keeps them).
+std::vector<GdkMonitor*> monitors_of(GdkDisplay* display) {
+  std::vector<GdkMonitor*> out;
+  GListModel* list = gdk_display_get_monitors(display);
+  for (guint i = 0, n = g_list_model_get_n_items(list); i < n; ++i) {
+    auto monitor = gtk::adopt(static_cast<GdkMonitor*>(g_list_model_get_item(list, i)));
+    out.push_back(monitor.get());
+  }
+  return out;
+}
+
 GdkMonitor* monitor_at(GdkDisplay* display, long long x, long long y) {
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+  for (GdkMonitor* monitor : monitors_of(display)) {
     GdkRectangle g;
     gdk_monitor_get_geometry(monitor, &g);
     long long s = gdk_monitor_get_scale_factor(monitor);
@@ -45,9 +60,12 @@ class GtkWindowQueries final : public commands::WindowQueries {
   GtkWindowQueries(const core::AppCore& state, WindowRecord& record) : state_(state), record_(record) {}
 
   Point inner_position() override {
-    int x = 0, y = 0;
-    if (GdkWindow* window = gdk_window()) gdk_window_get_origin(window, &x, &y);
-    else gtk_window_get_position(record_.window, &x, &y);
+    // Before the window is realized: where it will be placed.
+    int x = record_.position ? record_.position->first : 0, y = record_.position ? record_.position->second : 0;
+    if (auto inner = x11::inner_rect(record_.window)) {
+      x = inner->x;
+      y = inner->y;
+    }
     Point offset = physical_offset(record_);
     long long scale = scale_of(record_);
     return {x * scale + offset.x, y * scale + offset.y};
@@ -64,32 +82,32 @@ class GtkWindowQueries final : public commands::WindowQueries {
     return {rect.width * scale, rect.height * scale};
   }
   std::optional<MonitorFacts> current_monitor() override {
-    GdkWindow* window = gdk_window();
-    if (!window) return std::nullopt;
-    return facts_of(gdk_display_get_monitor_at_window(display(), window));
+    GdkSurface* surface = this->surface();
+    if (!surface) return std::nullopt;
+    return facts_of(gdk_display_get_monitor_at_surface(display(), surface));
   }
-  std::optional<MonitorFacts> primary_monitor() override {
-    return facts_of(gdk_display_get_primary_monitor(display()));
-  }
+  std::optional<MonitorFacts> primary_monitor() override { return facts_of(primary_monitor_of(display())); }
   std::vector<MonitorFacts> monitors() override {
     std::vector<MonitorFacts> out;
-    for (int i = 0, n = gdk_display_get_n_monitors(display()); i < n; ++i)
-      if (auto facts = facts_of(gdk_display_get_monitor(display(), i))) out.push_back(*facts);
+    for (GdkMonitor* monitor : monitors_of(display()))
+      if (auto facts = facts_of(monitor)) out.push_back(*facts);
     return out;
   }
   std::optional<MonitorFacts> monitor_at(Point point) override {
     return facts_of(framework::monitor_at(display(), point.x, point.y));
   }
   std::optional<Point> cursor_position() override {
-    GdkSeat* seat = gdk_display_get_default_seat(display());
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return std::nullopt;
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    // The desktop's scale, which on X11 is the same on every monitor.
-    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display(), x, y);
-    long long scale = monitor ? gdk_monitor_get_scale_factor(monitor) : scale_of(record_);
-    return Point{x * scale, y * scale};
+    // GDK 4 gives the pointer's place only over its own surfaces; X11 gives it on the root window,
+    // in X's pixels, which are the physical ones.
+    GdkDisplay* shown = display();
+    if (!GDK_IS_X11_DISPLAY(shown)) return std::nullopt;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(shown);
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(xdisplay, DefaultRootWindow(xdisplay), &root, &child, &root_x, &root_y, &x, &y, &mask))
+      return std::nullopt;
+    return Point{root_x, root_y};
   }
   // GTK_THEME ("Adwaita:dark") overrides the configured theme name.
   commands::ThemeFacts theme() override {
@@ -112,8 +130,7 @@ class GtkWindowQueries final : public commands::WindowQueries {
     switch (which) {
       case WindowFlag::always_on_top: {
         // Also when the user raised it through the window manager's menu.
-        GdkWindow* shown = gdk_window();
-        bool raised = shown && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_ABOVE);
+        bool raised = x11::is_kept_above(record_.window);
         return commands::always_on_top(definition(), record_.keep_above, raised);
       }
       case WindowFlag::closable: return gtk_window_get_deletable(window);
@@ -139,23 +156,26 @@ class GtkWindowQueries final : public commands::WindowQueries {
   }
 
  private:
-  GdkWindow* gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(record_.window)); }
+  GdkSurface* surface() const {
+    return gtk_widget_get_realized(GTK_WIDGET(record_.window)) ? gtk_native_get_surface(GTK_NATIVE(record_.window))
+                                                                : nullptr;
+  }
   GdkDisplay* display() const { return gtk_widget_get_display(GTK_WIDGET(record_.window)); }
   const WindowDefinition* definition() const {
     return commands::definition_of(state_.builder.context, record_.label);
   }
-  bool ordinary() const { return gtk_window_get_type_hint(record_.window) == GDK_WINDOW_TYPE_HINT_NORMAL; }
+  bool ordinary() const { return record_.surface.type == x11::SurfaceAttributes::Type::normal; }
 
   // The frame's rectangle on the desktop, logical; before the window is realized, where GTK will
   // put it and the size it asks for.
   GdkRectangle outer_rect() const {
+    if (auto frame = x11::frame_rect(record_.window)) return {frame->x, frame->y, frame->width, frame->height};
     GdkRectangle rect{};
-    if (GdkWindow* window = gdk_window()) {
-      gdk_window_get_frame_extents(window, &rect);
-      return rect;
+    if (record_.position) {
+      rect.x = record_.position->first;
+      rect.y = record_.position->second;
     }
-    gtk_window_get_position(record_.window, &rect.x, &rect.y);
-    gtk_window_get_size(record_.window, &rect.width, &rect.height);
+    gtk_window_get_default_size(record_.window, &rect.width, &rect.height);
     return rect;
   }
 
