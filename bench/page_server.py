@@ -4,6 +4,7 @@ for the quick panel), JSON answers of the benchmark's own at given paths, and ev
 20 µs resolution instead of 1 ms."""
 
 import json
+import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -54,7 +55,13 @@ class PageServer:
                         server.done.notify_all()
                 self.send(b"{}", "application/json")
 
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        class Server(ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                # A program ended at the end of its round drops its open connections: not a fault.
+                if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+                    super().handle_error(request, client_address)
+
+        self.httpd = Server(("127.0.0.1", port), Handler)
         self.httpd.daemon_threads = True
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 

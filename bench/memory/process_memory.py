@@ -14,6 +14,7 @@ Run inside a network namespace of your own (the page server uses a fixed port on
 """
 
 import argparse
+import json
 import statistics
 import sys
 import time
@@ -98,6 +99,7 @@ def main():
     parser.add_argument("--port", type=int, default=5191)
     parser.add_argument("--settle", type=float, default=sb.SETTLE, help="seconds from load to the idle window")
     parser.add_argument("--window", type=float, default=sb.IDLE_WINDOW, help="seconds of the idle window")
+    parser.add_argument("--json", help="write every round's figures to this file")
     args = parser.parse_args()
     site = f"http://127.0.0.1:{args.port}/"
     programs = []
@@ -136,8 +138,12 @@ def main():
                 if v >= 0.05:
                     print(f"           thread {t:24} {v:6.2f} ms")
         total_pss = statistics.median([sum(e["mem"].get("Pss", 0) for e in res.values()) for res in results[name]])
+        total_uss = statistics.median([sum(e["mem"].get("Uss", 0) for e in res.values()) for res in results[name]])
         total_cpu = statistics.median([sum(sum(e["threads"].values()) for e in res.values()) for res in results[name]])
-        print(f"  tree     PSS {total_pss:6.1f} MB, idle CPU {total_cpu:6.2f} ms")
+        print(f"  tree     PSS {total_pss:6.1f} MB, USS {total_uss:6.1f} MB, idle CPU {total_cpu:6.2f} ms")
+    if args.json:
+        Path(args.json).write_text(json.dumps({"rounds": args.rounds, "settle": args.settle, "window": args.window,
+                                               "results": results}, indent=2))
     return 0
 
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Start-up benchmark: the shell against a floor program (one GtkWindow with one WebKitWebView
-loading the same page), side by side in the same run, alternating, N rounds each.
+loading the same page), side by side in the same run, alternating, N rounds each. With --pair,
+shells built on different toolkits (GTK 3, GTK 4) run in the same rounds, each against the floor
+of its own toolkit.
 
 Figures per program:
   start-up  exec -> the main page's load event (the page posts performance.timeOrigin +
@@ -369,10 +371,99 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+FIGURES = ("startup_ms", "requested_ms", "page_load_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s",
+           "idle_cpu_fine_s", "steady_cpu_s")
+
+
+def programs_of(args, site):
+    """(name, command, pages, the name of the floor it is set against or None for a floor).
+    --shell/--floor: "floor" and "shell"; every --pair LABEL SHELL FLOOR: "LABEL floor" and
+    "LABEL shell", each shell against its own toolkit's floor; --also shells against the first floor."""
+    programs = []
+    if args.floor or args.shell:
+        if not (args.floor and args.shell):
+            raise SystemExit("--shell and --floor go together")
+        programs += [("floor", [args.floor, site], ["main"], None), ("shell", [args.shell], ["main", "quick"], "floor")]
+    for label, shell, floor in args.pair:
+        programs += [(f"{label} floor", [floor, site], ["main"], None),
+                     (f"{label} shell", [shell], ["main", "quick"], f"{label} floor")]
+    if not programs:
+        raise SystemExit("nothing to measure: give --shell and --floor, or --pair")
+    first_floor = programs[0][0]
+    for item in args.also:
+        name, _, binary = item.partition("=")
+        programs.append((name, [binary], ["main", "quick"], first_floor))
+    return programs
+
+
+def medians_of(runs):
+    return {k: median([r[k] for r in runs]) for k in FIGURES}
+
+
+def per_round_ratio(runs, against, key="startup_ms"):
+    """The median of the rounds' ratios: both programs ran in the same round, so the machine's load
+    moves them together."""
+    return median([r[key] / f[key] if f[key] else float("nan") for r, f in zip(runs, against)])
+
+
+def report(programs, results, rounds, pairs):
+    """The tables: every program against its own floor (a floor against itself), then where the
+    start-up goes, the goals, and with more than one pair each pair against the first."""
+    own = {name: floor or name for name, _, _, floor in programs}
+    m = {name: medians_of(results[name]) for name, _, _, _ in programs}
+    lines = [f"medians of {rounds} rounds (CPU: run time of the whole tree's threads, from the scheduler's "
+             f"nanosecond counts; PSS/USS/RSS: whole tree {SETTLE + IDLE_WINDOW:.0f} s after load; PSS shares library pages with every "
+             "other process on the machine that maps them, USS counts private pages only; "
+             "\"vs floor\": against the floor of the program's own toolkit)",
+             "| program | exec → load event | vs floor | PSS | vs floor | USS | vs floor | RSS | CPU in the 10 s after load "
+             f"| idle CPU / 10 s (from {SETTLE:.0f} s after load) |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
+    for name, _, _, _ in programs:
+        f, p = m[own[name]], m[name]
+        lines.append(f"| {name} | {p['startup_ms']:.0f} ms | {p['startup_ms'] / f['startup_ms']:.2f}× | "
+                     f"{p['pss_mb']:.0f} MB | {p['pss_mb'] / f['pss_mb']:.2f}× | "
+                     f"{p['uss_mb']:.0f} MB | {p['uss_mb'] / f['uss_mb']:.2f}× | {p['rss_mb']:.0f} MB | "
+                     f"{p['idle_cpu_fine_s'] * 1000:.1f} ms | {p['steady_cpu_s'] * 1000:.1f} ms |")
+    lines += ["", "where the start-up goes (medians): exec → the main page requested, then requested → its load event",
+              "| program | exec → requested | vs floor | requested → load event | vs floor | start-up, median of per-round ratios to the floor |",
+              "|---|---|---|---|---|---|"]
+    for name, _, _, _ in programs:
+        f, p = m[own[name]], m[name]
+        lines.append(f"| {name} | {p['requested_ms']:.0f} ms | {p['requested_ms'] / f['requested_ms']:.2f}× | "
+                     f"{p['page_load_ms']:.0f} ms | {p['page_load_ms'] / f['page_load_ms']:.2f}× | "
+                     f"{per_round_ratio(results[name], results[own[name]]):.2f}× |")
+    lines.append("")
+    for name, _, _, floor in programs:
+        if floor is None:
+            continue
+        p, f = m[name], m[floor]
+        goals = [("start-up within 1.05× of the floor", p["startup_ms"] <= 1.05 * f["startup_ms"]),
+                 ("memory (both windows) within 1.3× of the floor", p["pss_mb"] <= 1.3 * f["pss_mb"]),
+                 ("idle CPU at most 0.1 s per 10 s", p["idle_cpu_fine_s"] <= 0.1),
+                 ("idle CPU at most 10 ms per 10 s", p["steady_cpu_s"] <= 0.010),
+                 ("start-up within 0.75× of the floor", p["startup_ms"] <= 0.75 * f["startup_ms"]),
+                 ("PSS (both windows) within 0.45× of the floor", p["pss_mb"] <= 0.45 * f["pss_mb"])]
+        lines.append(f"{name} (against {floor}): " + "; ".join(f"{text}: {'met' if ok else 'MISSED'}" for text, ok in goals))
+    if len(pairs) > 1:
+        base = pairs[0]
+        lines += ["", f"each toolkit against {base} (median of per-round ratios)",
+                  "| programs | start-up | PSS | USS | idle CPU / 10 s |", "|---|---|---|---|---|"]
+        for label in pairs[1:]:
+            for kind in ("floor", "shell"):
+                a, b = results[f"{label} {kind}"], results[f"{base} {kind}"]
+                lines.append(f"| {label} {kind} / {base} {kind} | {per_round_ratio(a, b):.2f}× | "
+                             f"{per_round_ratio(a, b, 'pss_mb'):.2f}× | {per_round_ratio(a, b, 'uss_mb'):.2f}× | "
+                             f"{per_round_ratio(a, b, 'steady_cpu_s'):.2f}× |")
+    return "\n".join(lines)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--shell", required=True, help="the shell binary, built for http://127.0.0.1:PORT/")
-    parser.add_argument("--floor", required=True, help="the floor program")
+    parser.add_argument("--shell", help="the shell binary, built for http://127.0.0.1:PORT/")
+    parser.add_argument("--floor", help="the floor program")
+    parser.add_argument("--pair", nargs=3, action="append", default=[], metavar=("LABEL", "SHELL", "FLOOR"),
+                        help="a shell build and the floor of its toolkit (e.g. gtk3 and gtk4), measured in the same "
+                             "rounds as the others, the shell against its own floor")
     parser.add_argument("--also", action="append", default=[], metavar="NAME=BINARY",
                         help="another shell build to measure in the same rounds (e.g. before a change)")
     parser.add_argument("--rounds", type=int, default=8)
@@ -382,24 +473,21 @@ def main():
     args = parser.parse_args()
 
     site = f"http://127.0.0.1:{args.port}/"
-    programs = [("floor", [args.floor, site], ["main"]), ("shell", [args.shell], ["main", "quick"])]
-    for item in args.also:
-        name, _, binary = item.partition("=")
-        programs.append((name, [binary], ["main", "quick"]))
+    programs = programs_of(args, site)
 
     reports = Reports()
     server = serve(args.port, reports)
-    results = {name: [] for name, _, _ in programs}
-    print(f"start-up benchmark: {args.rounds} rounds, {', '.join(n for n, _, _ in programs)}; page {site}",
+    results = {name: [] for name, _, _, _ in programs}
+    print(f"start-up benchmark: {args.rounds} rounds, {', '.join(n for n, _, _, _ in programs)}; page {site}",
           flush=True)
     try:
         for round_no in range(args.rounds):
-            # Alternate the order so neither program always runs first.
+            # Alternate the order so no program always runs first.
             order = programs if round_no % 2 == 0 else programs[::-1]
-            for name, command, pages in order:
+            for name, command, pages, _ in order:
                 figures = run_once(command, pages, reports, args.verbose)
                 results[name].append(figures)
-                print(f"  round {round_no + 1} {name:>8}: start-up {figures['startup_ms']:6.0f} ms "
+                print(f"  round {round_no + 1} {name:>10}: start-up {figures['startup_ms']:6.0f} ms "
                       f"(requested {figures['requested_ms']:4.0f} + page {figures['page_load_ms']:4.0f})  "
                       f"PSS {figures['pss_mb']:5.0f} MB  USS {figures['uss_mb']:5.0f} MB  RSS {figures['rss_mb']:5.0f} MB  "
                       f"idle CPU {figures['idle_cpu_fine_s'] * 1000:6.1f} ms, steady {figures['steady_cpu_s'] * 1000:5.1f} ms  ({len(figures['processes'])} processes: "
@@ -407,42 +495,12 @@ def main():
     finally:
         server.shutdown()
 
-    floor = {k: median([r[k] for r in results["floor"]]) for k in ("startup_ms", "requested_ms", "page_load_ms", "pss_mb", "uss_mb", "rss_mb", "idle_cpu_s",
-                                                                "idle_cpu_fine_s", "steady_cpu_s")}
     print()
-    print(f"medians of {args.rounds} rounds (CPU: run time of the whole tree's threads, from the scheduler's "
-          f"nanosecond counts; PSS/USS/RSS: whole tree {SETTLE + IDLE_WINDOW:.0f} s after load; PSS shares library pages with every "
-          "other process on the machine that maps them, USS counts private pages only)")
-    print("| program | exec → load event | vs floor | PSS | vs floor | USS | vs floor | RSS | CPU in the 10 s after load "
-          f"| idle CPU / 10 s (from {SETTLE:.0f} s after load) |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    for name, _, _ in programs:
-        m = {k: median([r[k] for r in results[name]]) for k in floor}
-        print(f"| {name} | {m['startup_ms']:.0f} ms | {m['startup_ms'] / floor['startup_ms']:.2f}× | "
-              f"{m['pss_mb']:.0f} MB | {m['pss_mb'] / floor['pss_mb']:.2f}× | "
-              f"{m['uss_mb']:.0f} MB | {m['uss_mb'] / floor['uss_mb']:.2f}× | {m['rss_mb']:.0f} MB | "
-              f"{m['idle_cpu_fine_s'] * 1000:.1f} ms | {m['steady_cpu_s'] * 1000:.1f} ms |")
-    print()
-    print("where the start-up goes (medians): exec → the main page requested, then requested → its load event")
-    print("| program | exec → requested | vs floor | requested → load event | vs floor | start-up, median of per-round ratios to the floor |")
-    print("|---|---|---|---|---|---|")
-    for name, _, _ in programs:
-        m = {k: median([r[k] for r in results[name]]) for k in floor}
-        per_round = median([r["startup_ms"] / f["startup_ms"] for r, f in zip(results[name], results["floor"])])
-        print(f"| {name} | {m['requested_ms']:.0f} ms | {m['requested_ms'] / floor['requested_ms']:.2f}× | "
-              f"{m['page_load_ms']:.0f} ms | {m['page_load_ms'] / floor['page_load_ms']:.2f}× | {per_round:.2f}× |")
-    print()
-    for name, _, _ in programs[1:]:
-        m = {k: median([r[k] for r in results[name]]) for k in floor}
-        goals = [("start-up within 1.05× of the floor", m["startup_ms"] <= 1.05 * floor["startup_ms"]),
-                 ("memory (both windows) within 1.3× of the floor", m["pss_mb"] <= 1.3 * floor["pss_mb"]),
-                 ("idle CPU at most 0.1 s per 10 s", m["idle_cpu_fine_s"] <= 0.1),
-                 ("idle CPU at most 10 ms per 10 s", m["steady_cpu_s"] <= 0.010),
-                 ("start-up within 0.75× of the floor", m["startup_ms"] <= 0.75 * floor["startup_ms"]),
-                 ("PSS (both windows) within 0.45× of the floor", m["pss_mb"] <= 0.45 * floor["pss_mb"])]
-        print(f"{name}: " + "; ".join(f"{text}: {'met' if ok else 'MISSED'}" for text, ok in goals))
+    print(report(programs, results, args.rounds, [label for label, _, _ in args.pair]))
     if args.json:
-        Path(args.json).write_text(json.dumps({"rounds": args.rounds, "results": results}, indent=2))
+        Path(args.json).write_text(json.dumps({"rounds": args.rounds,
+                                               "floors": {name: floor for name, _, _, floor in programs},
+                                               "results": results}, indent=2))
     return 0
 
 
