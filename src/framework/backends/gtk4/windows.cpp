@@ -3,6 +3,8 @@
 // The portable side (labels, queuing off the main thread, held scripts) is the core's.
 #include <gdk/x11/gdkx.h>
 
+#include <algorithm>
+
 #include "framework/backends/gtk4/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/main_thread.hpp"
@@ -195,6 +197,20 @@ void map_window(WindowRecord& record, const std::function<void()>& map) {
   x11::map_with_attributes(window, record.surface, record.position, map);
 }
 
+// GTK 4 lays a window out only once it maps; a page loading in a window that starts hidden
+// would see a zero-sized viewport until its first show. Laid out at its default size now, the
+// page gets the size it will be shown at; the map lays it out again as GTK does anyway.
+void lay_out_unmapped(GtkWindow* window) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  int width = 0, height = 0, min_width = 0, min_height = 0;
+  gtk_window_get_default_size(window, &width, &height);
+  gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &min_width, nullptr, nullptr, nullptr);
+  width = std::max(width, min_width);
+  gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, width, &min_height, nullptr, nullptr, nullptr);
+  height = std::max(height, min_height);
+  gtk_widget_allocate(widget, width, height, -1, nullptr);
+}
+
 // What an operation on a record whose widget is gone answers.
 Result<void> window_gone(const WindowRecord& record) { return fail(core::no_window_text(record.label)); }
 
@@ -238,6 +254,7 @@ void WindowRecord::first_show(const WindowPlan& plan) {
     gtk_widget_realize(GTK_WIDGET(window));
     x11::apply_before_map(window, surface);
     if (position) x11::move(window, position->first, position->second);
+    lay_out_unmapped(window);
   }
 }
 
