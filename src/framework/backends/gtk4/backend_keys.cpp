@@ -10,7 +10,7 @@ namespace kestrin::framework::gtk {
 namespace {
 
 // One portal session for the key source and the grabs, made by whichever comes first.
-const std::shared_ptr<PortalKeys>& portal_of(Gtk4Backend& backend) {
+const std::shared_ptr<PortalKeys>& portal_of(GtkBackend& backend) {
   if (!backend.portal_asked) {
     backend.portal_asked = true;
     backend.portal = make_portal_keys(backend.options.stand_ins.portal_wait);
@@ -20,22 +20,22 @@ const std::shared_ptr<PortalKeys>& portal_of(Gtk4Backend& backend) {
 
 }  // namespace
 
-KeySource& Gtk4Backend::key_source() {
+KeySource& GtkBackend::key_source() {
   if (!keys) keys = with_portal(x11::make_key_source(), portal_of(*this));
   return *keys;
 }
 
-ShortcutGrabs& Gtk4Backend::shortcut_grabs() {
+ShortcutGrabs& GtkBackend::shortcut_grabs() {
   if (!grabs) grabs = with_portal(x11::make_shortcut_grabs(), portal_of(*this));
   return *grabs;
 }
 
-Backend::TimerId Gtk4Backend::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+Backend::TimerId GtkBackend::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   return add_timer(timers, delay, std::move(task));
 }
 
-void Gtk4Backend::cancel_timer(TimerId timer) {
+void GtkBackend::cancel_timer(TimerId timer) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   remove_timer(timers, timer);
 }

@@ -10,13 +10,13 @@
 namespace kestrin::framework {
 
 namespace gtk {
-struct Gtk4Backend;
+struct GtkBackend;
 }
 
 // Connects a new view's print, file-chooser and context-menu requests; the first view of a web
 // context also turns spell checking on for it. Each request asks the test build's stand-ins of
 // the backend's options first.
-void connect_desktop_behaviour(WebKitWebView* view, gtk::Gtk4Backend& backend);
+void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend);
 
 // Spell checking in the languages of the user's locale, where dictionaries are installed.
 void enable_spell_checking(WebKitWebContext* context, const BuilderOptions& options);

@@ -96,7 +96,7 @@ void on_shutdown(GApplication*, gpointer data) {
 }  // namespace
 
 void watch_downloads(const AppHandle& app) {
-  gtk::Gtk4Backend& state = gtk::backend_of(app);
+  gtk::GtkBackend& state = gtk::backend_of(app);
   gtk::connect_owned(state.network_session.get(), "download-started", G_CALLBACK(on_download_started),
                      std::make_unique<AppHandle>(app));
   if (state.application)

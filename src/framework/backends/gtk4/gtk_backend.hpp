@@ -111,10 +111,10 @@ struct DbusTray final : TrayHost {
 
 struct PortalKeys;
 
-struct Gtk4Backend final : Backend {
-  explicit Gtk4Backend(BackendOptions options_, std::weak_ptr<core::AppCore> app)
+struct GtkBackend final : Backend {
+  explicit GtkBackend(BackendOptions options_, std::weak_ptr<core::AppCore> app)
       : options(std::move(options_)), self(std::move(app)) {}
-  ~Gtk4Backend() override;
+  ~GtkBackend() override;
 
   BackendOptions options;
   std::weak_ptr<core::AppCore> self;  // the record that owns this backend, for signal handlers
@@ -129,7 +129,7 @@ struct Gtk4Backend final : Backend {
   // Tasks waiting for the loop to be idle, with their sources: removed, never run, when the
   // loop ends or the backend goes.
   struct IdleTask {
-    Gtk4Backend* owner = nullptr;
+    GtkBackend* owner = nullptr;
     guint source = 0;
     std::function<void()> task;
   };
@@ -177,8 +177,8 @@ struct Gtk4Backend final : Backend {
 };
 
 // The GTK backend of a GTK application.
-Gtk4Backend& backend_of(const AppHandle& app);
-Gtk4Backend& backend_of(core::AppCore& core);
+GtkBackend& backend_of(const AppHandle& app);
+GtkBackend& backend_of(core::AppCore& core);
 
 }  // namespace gtk
 

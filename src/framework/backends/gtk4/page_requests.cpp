@@ -121,7 +121,7 @@ struct MenuItem {
 // The menu is WebKit's own, spelling guesses, "Ignore Spelling" and "Learn Spelling" included:
 // the shell shows it as it is and only lets the seams see it, once it is shown.
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer data) {
-  auto& backend = *static_cast<gtk::Gtk4Backend*>(data);
+  auto& backend = *static_cast<gtk::GtkBackend*>(data);
   const BuilderOptions* options = &backend.options.stand_ins;
   if (!options->context_menu_shown) return FALSE;
   std::vector<MenuItem> items;
@@ -147,7 +147,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHit
 
 }  // namespace
 
-void connect_desktop_behaviour(WebKitWebView* view, gtk::Gtk4Backend& backend) {
+void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend) {
   // The options live with the backend, which outlives every view.
   const BuilderOptions* options = &backend.options.stand_ins;
   WebKitWebContext* context = webkit_web_view_get_context(view);

@@ -10,7 +10,7 @@
 namespace kestrin::framework {
 
 void prepare_web_context(const AppHandle& app) {
-  gtk::Gtk4Backend& backend = gtk::backend_of(app);
+  gtk::GtkBackend& backend = gtk::backend_of(app);
   if (backend.web_context) return;
   confine_web_content(backend.network_session.get());
   backend.web_context = new_site_web_context();

@@ -38,7 +38,7 @@ ViewContext* view_context(WebKitWebView* view) {
 
 void setup_web_view(const AppHandle& app, WindowRecord& record) {
   core::AppCore& state = *app.state;
-  gtk::Gtk4Backend& backend = gtk::backend_of(app);
+  gtk::GtkBackend& backend = gtk::backend_of(app);
   prepare_web_context(app);
   auto manager = gtk::adopt(webkit_user_content_manager_new());
   // The first view's web process is shared by the later ones.

@@ -313,7 +313,7 @@ void WindowRecord::run_script(const std::string& script) {
 
 namespace gtk {
 
-Result<std::unique_ptr<BackendWindow>> Gtk4Backend::create_window(const WindowPlan& plan) {
+Result<std::unique_ptr<BackendWindow>> GtkBackend::create_window(const WindowPlan& plan) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   const AppHandle app = handle();
   auto record = std::make_unique<WindowRecord>();
@@ -338,7 +338,7 @@ Result<std::unique_ptr<BackendWindow>> Gtk4Backend::create_window(const WindowPl
   return std::unique_ptr<BackendWindow>(std::move(record));
 }
 
-Result<std::optional<Monitor>> Gtk4Backend::primary_monitor() {
+Result<std::optional<Monitor>> GtkBackend::primary_monitor() {
   KESTRIN_REQUIRE_MAIN_THREAD();
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return fail("no display");
