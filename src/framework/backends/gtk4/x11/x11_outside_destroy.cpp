@@ -8,7 +8,7 @@
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
 
-#include "framework/backends/gtk4/c_entry.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 
 namespace kestrin::framework::x11 {
 namespace {
