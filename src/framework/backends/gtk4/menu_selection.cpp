@@ -1,0 +1,103 @@
+#include "framework/backends/gtk4/menu_selection.hpp"
+
+#include <gtk/gtk.h>
+
+namespace kestrin::framework {
+namespace {
+
+// On a menu: whether it has opened and no key or pointer has chosen an item since; and whether
+// its handlers are in place.
+constexpr const char* fresh_key = "kestrin-menu-fresh";
+constexpr const char* watched_key = "kestrin-menu-watched";
+
+bool is_fresh(GtkWidget* menu) { return g_object_get_data(G_OBJECT(menu), fresh_key) != nullptr; }
+void set_fresh(GtkWidget* menu, bool fresh) {
+  g_object_set_data(G_OBJECT(menu), fresh_key, fresh ? GINT_TO_POINTER(1) : nullptr);
+}
+
+bool is_down(guint key) { return key == GDK_KEY_Down || key == GDK_KEY_KP_Down; }
+bool chooses(guint key) {
+  return key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter || key == GDK_KEY_space ||
+         key == GDK_KEY_KP_Space;
+}
+bool is_modifier(guint key) {
+  switch (key) {
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: case GDK_KEY_Control_L: case GDK_KEY_Control_R:
+    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: case GDK_KEY_Super_L: case GDK_KEY_Super_R:
+    case GDK_KEY_Meta_L: case GDK_KEY_Meta_R: case GDK_KEY_ISO_Level3_Shift: case GDK_KEY_Caps_Lock:
+    case GDK_KEY_Num_Lock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Before the menu's own keys: the first Down is the move onto the first item, which GTK has
+// already made; a choosing key with no item chosen yet does nothing. Any other key goes to the
+// menu and ends the fresh state (an arrow, a mnemonic, Escape).
+gboolean on_key(GtkEventControllerKey* keys, guint key, guint, GdkModifierType, gpointer) {
+  GtkWidget* menu = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys));
+  if (!is_fresh(menu) || is_modifier(key)) return FALSE;
+  if (chooses(key)) return TRUE;
+  set_fresh(menu, false);
+  return is_down(key) ? TRUE : FALSE;
+}
+
+// The pointer over an item chooses it, as it does in any menu.
+void on_motion(GtkEventControllerMotion* motion, double, double, gpointer) {
+  set_fresh(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(motion)), false);
+}
+
+// An open menu keeps the keyboard. GTK 4 moves the focus out of a menu that opens under the
+// pointer (to the window's first focusable widget, a menu bar's item) as the pointer's place
+// is worked out again, and the menu, still open and holding the keyboard, then hears no key.
+void on_window_focus(GtkRoot* root, GParamSpec*, gpointer data) {
+  GtkWidget* menu = GTK_WIDGET(data);
+  if (!gtk_widget_get_mapped(menu)) return;
+  GtkWidget* focus = gtk_root_get_focus(root);
+  if (focus && (focus == menu || gtk_widget_is_ancestor(focus, menu))) return;
+  gtk_widget_child_focus(menu, GTK_DIR_TAB_FORWARD);
+}
+
+void watch(GtkWidget* menu) {
+  if (g_object_get_data(G_OBJECT(menu), watched_key)) return;
+  g_object_set_data(G_OBJECT(menu), watched_key, GINT_TO_POINTER(1));
+  // Ends with whichever goes first.
+  if (GtkRoot* root = gtk_widget_get_root(menu))
+    g_signal_connect_object(root, "notify::focus-widget", G_CALLBACK(on_window_focus), menu, GConnectFlags(0));
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), nullptr);
+  gtk_widget_add_controller(menu, keys);  // the menu owns its controllers
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(motion, "motion", G_CALLBACK(on_motion), nullptr);
+  gtk_widget_add_controller(menu, motion);
+}
+
+// Runs for every widget shown; a hook rather than a handler, since the menus of a bar and of a
+// web view are made inside GTK and WebKit.
+gboolean on_widget_shown(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
+  if (count < 1) return TRUE;
+  auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (!GTK_IS_POPOVER_MENU(object)) return TRUE;
+  GtkWidget* menu = GTK_WIDGET(object);
+  GtkWidget* parent = gtk_widget_get_parent(menu);
+  // A submenu of a menu keeps its first item.
+  if (parent && gtk_widget_get_ancestor(parent, GTK_TYPE_POPOVER_MENU)) return TRUE;
+  watch(menu);
+  set_fresh(menu, true);
+  return TRUE;  // stays for the run
+}
+
+}  // namespace
+
+void open_menus_with_no_item_chosen() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  // The signal exists once the widget class does; the class is GTK's for the whole run anyway.
+  g_type_class_ref(GTK_TYPE_WIDGET);
+  g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, on_widget_shown, nullptr, nullptr);
+}
+
+}  // namespace kestrin::framework
