@@ -1,4 +1,4 @@
-#include "framework/backends/gtk4/menu_selection.hpp"
+#include "framework/backends/gtk4/menu_keyboard.hpp"
 
 #include <gtk/gtk.h>
 
@@ -32,11 +32,28 @@ bool is_modifier(guint key) {
   }
 }
 
+// A closed menu's key is its window's, as if the menu had never held the keyboard: the window's
+// own keys (mnemonics, shortcuts) first, then its focused widget's.
+gboolean forward_to_window(GtkEventControllerKey* keys, GtkWidget* menu) {
+  GtkRoot* root = gtk_widget_get_root(menu);
+  if (!root) return FALSE;
+  if (gtk_event_controller_key_forward(keys, GTK_WIDGET(root))) return TRUE;
+  GtkWidget* focus = gtk_root_get_focus(root);
+  if (!focus || focus == menu || gtk_widget_is_ancestor(focus, menu)) return FALSE;
+  return gtk_event_controller_key_forward(keys, focus);
+}
+
+void on_key_released(GtkEventControllerKey* keys, guint, guint, GdkModifierType, gpointer) {
+  GtkWidget* menu = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys));
+  if (!gtk_widget_get_mapped(menu)) (void)forward_to_window(keys, menu);
+}
+
 // Before the menu's own keys: the first Down is the move onto the first item, which GTK has
 // already made; a choosing key with no item chosen yet does nothing. Any other key goes to the
 // menu and ends the fresh state (an arrow, a mnemonic, Escape).
 gboolean on_key(GtkEventControllerKey* keys, guint key, guint, GdkModifierType, gpointer) {
   GtkWidget* menu = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys));
+  if (!gtk_widget_get_mapped(menu)) return forward_to_window(keys, menu);
   if (!is_fresh(menu) || is_modifier(key)) return FALSE;
   if (chooses(key)) return TRUE;
   set_fresh(menu, false);
@@ -68,6 +85,7 @@ void watch(GtkWidget* menu) {
   GtkEventController* keys = gtk_event_controller_key_new();
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(on_key), nullptr);
+  g_signal_connect(keys, "key-released", G_CALLBACK(on_key_released), nullptr);
   gtk_widget_add_controller(menu, keys);  // the menu owns its controllers
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(motion, "motion", G_CALLBACK(on_motion), nullptr);
@@ -91,7 +109,7 @@ gboolean on_widget_shown(GSignalInvocationHint*, guint count, const GValue* para
 
 }  // namespace
 
-void open_menus_with_no_item_chosen() {
+void watch_menu_keyboards() {
   static bool watching = false;
   if (watching) return;
   watching = true;
