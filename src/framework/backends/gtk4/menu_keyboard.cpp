@@ -2,17 +2,29 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
+#include "framework/backends/gtk4/gobject.hpp"
+
 namespace kestrin::framework {
 namespace {
 
-// On a menu: whether it has opened and no key or pointer has chosen an item since; and whether
-// its handlers are in place.
-constexpr const char* fresh_key = "kestrin-menu-fresh";
-constexpr const char* watched_key = "kestrin-menu-watched";
+// What a menu knows of its keyboard: whether it has opened and no key or pointer has chosen an
+// item since, and where the pointer was last seen over it. Kept on the menu once it is watched.
+struct MenuKeys {
+  bool fresh = false;
+  bool pointer_seen = false;
+  double x = 0, y = 0;
+};
+constexpr const char* keys_key = "kestrin-menu-keys";
 
-bool is_fresh(GtkWidget* menu) { return g_object_get_data(G_OBJECT(menu), fresh_key) != nullptr; }
+MenuKeys* keys_of(GtkWidget* menu) { return static_cast<MenuKeys*>(g_object_get_data(G_OBJECT(menu), keys_key)); }
+bool is_fresh(GtkWidget* menu) {
+  MenuKeys* keys = keys_of(menu);
+  return keys && keys->fresh;
+}
 void set_fresh(GtkWidget* menu, bool fresh) {
-  g_object_set_data(G_OBJECT(menu), fresh_key, fresh ? GINT_TO_POINTER(1) : nullptr);
+  if (MenuKeys* keys = keys_of(menu)) keys->fresh = fresh;
 }
 
 bool is_down(guint key) { return key == GDK_KEY_Down || key == GDK_KEY_KP_Down; }
@@ -60,9 +72,15 @@ gboolean on_key(GtkEventControllerKey* keys, guint key, guint, GdkModifierType, 
   return is_down(key) ? TRUE : FALSE;
 }
 
-// The pointer over an item chooses it, as it does in any menu.
-void on_motion(GtkEventControllerMotion* motion, double, double, gpointer) {
-  set_fresh(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(motion)), false);
+// The pointer moved over the menu chooses the item under it, as it does in any menu; a menu
+// that opens under a pointer at rest hears motions at one place, which choose nothing.
+void on_motion(GtkEventControllerMotion* motion, double x, double y, gpointer) {
+  MenuKeys* keys = keys_of(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(motion)));
+  if (!keys) return;
+  if (keys->pointer_seen && (x != keys->x || y != keys->y)) keys->fresh = false;
+  keys->pointer_seen = true;
+  keys->x = x;
+  keys->y = y;
 }
 
 // An open menu keeps the keyboard. GTK 4 moves the focus out of a menu that opens under the
@@ -77,8 +95,8 @@ void on_window_focus(GtkRoot* root, GParamSpec*, gpointer data) {
 }
 
 void watch(GtkWidget* menu) {
-  if (g_object_get_data(G_OBJECT(menu), watched_key)) return;
-  g_object_set_data(G_OBJECT(menu), watched_key, GINT_TO_POINTER(1));
+  if (keys_of(menu)) return;
+  gtk::attach_owned(menu, keys_key, std::make_unique<MenuKeys>());
   // Ends with whichever goes first.
   if (GtkRoot* root = gtk_widget_get_root(menu))
     g_signal_connect_object(root, "notify::focus-widget", G_CALLBACK(on_window_focus), menu, GConnectFlags(0));
@@ -88,6 +106,7 @@ void watch(GtkWidget* menu) {
   g_signal_connect(keys, "key-released", G_CALLBACK(on_key_released), nullptr);
   gtk_widget_add_controller(menu, keys);  // the menu owns its controllers
   GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(motion, "enter", G_CALLBACK(on_motion), nullptr);
   g_signal_connect(motion, "motion", G_CALLBACK(on_motion), nullptr);
   gtk_widget_add_controller(menu, motion);
 }
@@ -103,7 +122,7 @@ gboolean on_widget_shown(GSignalInvocationHint*, guint count, const GValue* para
   // A submenu of a menu keeps its first item.
   if (parent && gtk_widget_get_ancestor(parent, GTK_TYPE_POPOVER_MENU)) return TRUE;
   watch(menu);
-  set_fresh(menu, true);
+  *keys_of(menu) = MenuKeys{true, false, 0, 0};
   return TRUE;  // stays for the run
 }
 
