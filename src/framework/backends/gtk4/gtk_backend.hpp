@@ -122,6 +122,9 @@ struct GtkBackend final : Backend {
   // The run's web data (cookies, caches, the network process), made with the backend; the web
   // context on it is made by the first view, once the web processes' confinement is decided.
   GObjectPtr<WebKitNetworkSession> network_session;
+  // The last print dialog WebKit made, kept alive after WebKit has destroyed it: WebKit destroys
+  // it once more later, and that call must find a window (page_requests.cpp).
+  GObjectPtr<GtkWindow> last_print_dialog;
   GObjectPtr<WebKitWebContext> web_context;
   TaskQueue tasks;  // post(): closed once the event loop has ended
   std::unique_ptr<EndSignals> end_signals;  // after `application`, which it borrows

@@ -2,6 +2,8 @@
 // asks the builder options' stand-ins first; the product sets none, which leaves every request to
 // the system's dialogs (WebKit's print dialog, the shell's file chooser), modal to the view's
 // window.
+#include <gtk/gtkunixprint.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -145,6 +147,32 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHit
   return FALSE;
 }
 
+// WebKit's print dialog is transient for the view's window but not modal to it: it is made
+// modal as it is realized, before it maps, so that the window manager sees a modal dialog from
+// its first map and the window takes no input while it is up, as every other system dialog.
+// WebKit destroys the dialog a second time some while after it closed, when the first destroy
+// has freed it; the backend holds the last one until the next is made, so that the second
+// destroy finds a window already destroyed and does nothing.
+gboolean on_widget_realized(GSignalInvocationHint*, guint count, const GValue* params, gpointer data) {
+  if (count < 1) return TRUE;
+  auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (!GTK_IS_PRINT_UNIX_DIALOG(object)) return TRUE;
+  GtkWindow* dialog = GTK_WINDOW(object);
+  if (gtk_window_get_transient_for(dialog) && !gtk_window_get_modal(dialog)) gtk_window_set_modal(dialog, TRUE);
+  static_cast<gtk::GtkBackend*>(data)->last_print_dialog = gtk::ref(dialog);
+  return TRUE;  // stays for the run
+}
+
+void make_print_dialogs_modal(gtk::GtkBackend& backend) {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  // The signal exists once the widget class does; the class is GTK's for the whole run anyway.
+  g_type_class_ref(GTK_TYPE_WIDGET);
+  // The backend outlives every view, and the dialogs with them.
+  g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, on_widget_realized, &backend, nullptr);
+}
+
 }  // namespace
 
 void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend) {
@@ -157,6 +185,7 @@ void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend) {
     // nothing more urgent, while the first page's web process starts, not before the load.
     backend.when_idle([context = gtk::ref(context), options] { enable_spell_checking(context.get(), *options); });
   }
+  make_print_dialogs_modal(backend);
   // Data the handlers only read, kept by the backend for the run.
   g_signal_connect(view, "print", G_CALLBACK(on_print), const_cast<BuilderOptions*>(options));
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), const_cast<BuilderOptions*>(options));
