@@ -1,4 +1,4 @@
-#include "framework/backends/gtk/load_errors.hpp"
+#include "framework/backends/gtk_shared/load_errors.hpp"
 
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
