@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "framework/core/recovery/view_recovery.hpp"
-#include "framework/backends/gtk/gobject.hpp"
+#include "gobject.hpp"
 #include "framework/backends/gtk_shared/load_errors.hpp"
 #include "framework/page/embedded.hpp"
+#include "webkit_calls.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -82,7 +83,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (ViewRecovery* rec = machine_of(data)) on_web_process_ended(*rec, end, uri ? uri : "");
 }
 
-void on_retry_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+// The message itself (a WebKitJavascriptResult on WebKitGTK 4.1, a JSCValue on 6.0) says no more.
+void on_retry_message(WebKitUserContentManager*, gpointer, gpointer data) {
   if (ViewRecovery* rec = machine_of(data)) on_retry_pressed(*rec);
 }
 
@@ -123,7 +125,7 @@ void watch_recovery(const AppHandle& app, WindowRecord& record) {
   connect(view, "destroy", G_CALLBACK(on_view_destroyed));
   // The content manager may outlive the view: the connection goes with the record.
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  webkit_user_content_manager_register_script_message_handler(manager, retry_handler);
+  gtk::register_message_handler(manager, retry_handler);
   connect(manager, std::string("script-message-received::") + retry_handler, G_CALLBACK(on_retry_message));
 }
 

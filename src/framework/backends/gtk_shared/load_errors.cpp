@@ -1,18 +1,20 @@
 #include "framework/backends/gtk_shared/load_errors.hpp"
 
 #include <gio/gio.h>
-#include <webkit/webkit.h>
+
+#include "toolkit.hpp"
+#include "webkit_calls.hpp"
 
 namespace kestrin::framework {
 namespace {
 
-// Errors that are not failures of the site: a load replaced by another, media content the view
-// loads again as a media document, a download's own error. (WebKit's own page for them says "Operation was
-// cancelled" over what the view shows.)
+// Errors that are not failures of the site: a load replaced by another, content the view takes
+// over itself (gtk::load_taken_over), a download's own error. (WebKit's own page for them says
+// "Operation was cancelled" over what the view shows.)
 bool cancelled(const GError* error) {
   return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_MEDIA_ERROR, WEBKIT_MEDIA_ERROR_WILL_HANDLE_LOAD) ||
+         gtk::load_taken_over(error) ||
          error->domain == WEBKIT_DOWNLOAD_ERROR;
 }
 
