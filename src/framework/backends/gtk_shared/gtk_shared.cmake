@@ -5,7 +5,8 @@
 # (framework/backends/gtk_shared/...) and what each backend has of its own by a name that every
 # GTK backend provides in its folder, found through that backend's include directory:
 # gtk_backend.hpp, gobject.hpp, view_parts.hpp, groups/window_geometry.hpp, groups/menu_widgets.hpp,
-# toolkit.hpp (GTK and its WebKit) and toolkit_x11.hpp (GDK's X11 calls).
+# toolkit.hpp (GTK and its WebKit), toolkit_x11.hpp (GDK's X11 calls) and webkit_calls.hpp (the
+# few WebKit calls the two versions spell differently).
 set(KESTRIN_GTK_SHARED_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 file(GLOB kestrin_gtk_shared_sources CONFIGURE_DEPENDS
