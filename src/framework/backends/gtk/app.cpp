@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "base/fatal_exit.hpp"
-#include "framework/backends/gtk/builtin_groups.hpp"
+#include "framework/backends/gtk_shared/builtin_groups.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/end_signals.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"

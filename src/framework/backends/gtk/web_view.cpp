@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/backends/gtk/desktop.hpp"
+#include "framework/backends/gtk_shared/desktop.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk/recovery.hpp"
+#include "framework/backends/gtk_shared/recovery.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/backends/gtk4/desktop.hpp"
-#include "framework/backends/gtk4/file_chooser.hpp"
+#include "framework/backends/gtk_shared/desktop.hpp"
+#include "framework/backends/gtk_shared/file_chooser.hpp"
 #include "framework/backends/gtk4/gobject.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/backends/gtk4/desktop.hpp"
+#include "framework/backends/gtk_shared/desktop.hpp"
 #include "framework/backends/gtk4/gobject.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk4/recovery.hpp"
+#include "framework/backends/gtk_shared/recovery.hpp"
 #include "framework/backends/gtk4/view_parts.hpp"
 
 namespace kestrin::framework {

@@ -8,7 +8,7 @@
 #include "framework/backends/gtk4/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk4/recovery.hpp"
+#include "framework/backends/gtk_shared/recovery.hpp"
 #include "framework/backends/gtk4/groups/window_geometry.hpp"
 #include "framework/backends/gtk4/x11/x11_surface.hpp"
 

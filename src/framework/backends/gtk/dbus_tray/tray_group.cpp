@@ -10,8 +10,8 @@
 #include <map>
 
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk/builtin_groups.hpp"
-#include "framework/backends/gtk/groups/image_files.hpp"
+#include "framework/backends/gtk_shared/builtin_groups.hpp"
+#include "framework/backends/gtk_shared/groups/image_files.hpp"
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/core/menus/menu_model.hpp"

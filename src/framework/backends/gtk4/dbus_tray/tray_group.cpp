@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk4/builtin_groups.hpp"
+#include "framework/backends/gtk_shared/builtin_groups.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "framework/backends/gtk4/groups/image_files.hpp"
+#include "framework/backends/gtk_shared/groups/image_files.hpp"
 #include "framework/backends/gtk4/groups/menu_widgets.hpp"
 #include "framework/backends/gtk4/gobject.hpp"
 #include "framework/core/menus/menu_model.hpp"

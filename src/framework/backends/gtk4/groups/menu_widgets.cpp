@@ -8,10 +8,10 @@
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "framework/backends/gtk4/desktop.hpp"
-#include "framework/backends/gtk4/groups/image_files.hpp"
+#include "framework/backends/gtk_shared/desktop.hpp"
+#include "framework/backends/gtk_shared/groups/image_files.hpp"
 #include "framework/backends/gtk4/gobject.hpp"
-#include "framework/backends/gtk4/recovery.hpp"
+#include "framework/backends/gtk_shared/recovery.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {

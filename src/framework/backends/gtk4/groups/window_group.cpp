@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "framework/commands/window_commands.hpp"
-#include "framework/backends/gtk4/builtin_groups.hpp"
+#include "framework/backends/gtk_shared/builtin_groups.hpp"
 #include "framework/backends/gtk4/groups/window_geometry.hpp"
 
 namespace kestrin::framework {
