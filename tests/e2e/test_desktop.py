@@ -158,11 +158,17 @@ class MenuFocus(DesktopTest):
             context_menus += 1
             self.key("Escape")
 
+        def zoomed_in_by_the_bar():
+            self.key("alt+v", "i")
+            self.wait_zoom(1.1)
+            self.key("ctrl+0")
+            self.wait_zoom(1.0)
+
         cases = [
             ("the page's context menu, dismissed", context_menu_dismissed),
             ("a menu of the bar, dismissed", lambda: self.key("F10", "Escape")),
             ("menus of the bar walked along, dismissed", lambda: self.key("F10", "Right", "Right", "Escape")),
-            ("an item of a menu of the bar", lambda: self.key("alt+v", "a")),
+            ("an item of a menu of the bar", zoomed_in_by_the_bar),
         ]
         for name, close_a_menu in cases:
             with self.subTest(name):
