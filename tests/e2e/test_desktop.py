@@ -145,6 +145,42 @@ class Spelling(DesktopTest):
         self.key("Escape")
 
 
+class MenuFocus(DesktopTest):
+    def test_typing_goes_on_in_the_page_after_a_menu_closes(self):
+        shell = self.start()
+        x, y = self.screen_point("report", 40, 18)
+        context_menus = 0
+
+        def context_menu_dismissed():
+            nonlocal context_menus
+            self.desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+            self.wait_line(shell, "context-menu ", context_menus)
+            context_menus += 1
+            self.key("Escape")
+
+        def zoomed_in_by_the_bar():
+            self.key("alt+v", "i")
+            self.wait_zoom(1.1)
+            self.key("ctrl+0")
+            self.wait_zoom(1.0)
+
+        cases = [
+            ("the page's context menu, dismissed", context_menu_dismissed),
+            ("a menu of the bar, dismissed", lambda: self.key("F10", "Escape")),
+            ("menus of the bar walked along, dismissed", lambda: self.key("F10", "Right", "Right", "Escape")),
+            ("an item of a menu of the bar", zoomed_in_by_the_bar),
+        ]
+        for name, close_a_menu in cases:
+            with self.subTest(name):
+                self.focus("report")
+                self.page("document.getElementById('report').value = ''; return 1")
+                close_a_menu()
+                # The page itself puts its caret back in the field; the window's focus is the menu's doing.
+                self.focus("report")
+                self.desktop.run(["xdotool", "type", "--delay", "30", "still here"])
+                wait_until(lambda: self.value("report") == "still here", what="the typed text in the page")
+
+
 class Zoom(DesktopTest):
     def test_shortcuts_and_menu_step_the_zoom_and_a_reload_keeps_it(self):
         self.start()

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/backends/gtk4/gobject.hpp"
+#include "framework/backends/gtk4/menu_focus.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -116,8 +117,10 @@ void watch(GtkWidget* menu) {
 gboolean on_widget_shown(GSignalInvocationHint*, guint count, const GValue* params, gpointer) {
   if (count < 1) return TRUE;
   auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+  if (GTK_IS_WINDOW(object)) follow_window_focus(GTK_WINDOW(object));
   if (!GTK_IS_POPOVER_MENU(object)) return TRUE;
   GtkWidget* menu = GTK_WIDGET(object);
+  give_focus_back_after(menu);
   GtkWidget* parent = gtk_widget_get_parent(menu);
   // A submenu of a menu keeps its first item.
   if (parent && gtk_widget_get_ancestor(parent, GTK_TYPE_POPOVER_MENU)) return TRUE;
