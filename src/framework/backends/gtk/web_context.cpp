@@ -1,6 +1,6 @@
 // The run's web context, made ready by the first view that uses it, before its first web process:
 // web content confined, its downloads watched and the shell's scheme registered, once.
-#include "framework/backends/gtk/downloads.hpp"
+#include "framework/backends/gtk_shared/downloads.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 #include "framework/backends/gtk/web_sandbox.hpp"
@@ -13,7 +13,7 @@ void prepare_web_context(const AppHandle& app) {
   if (g_object_get_data(context, "kestrin-prepared")) return;
   g_object_set_data(context, "kestrin-prepared", GINT_TO_POINTER(1));
   confine_web_content(backend.web_context.get());
-  watch_downloads(app);
+  watch_downloads(app, backend.web_context.get());
   register_shell_scheme(backend.web_context.get());
 }
 

@@ -1,7 +1,7 @@
 // The run's web context, made by the first view that needs it, before its first web process: web
 // content's confinement decided first (WebKit reads it as the context is made), then the context
 // made with its memory settings, its downloads watched and the shell's scheme registered, once.
-#include "framework/backends/gtk4/downloads.hpp"
+#include "framework/backends/gtk_shared/downloads.hpp"
 #include "framework/backends/gtk4/gtk_backend.hpp"
 #include "framework/backends/gtk4/view_parts.hpp"
 #include "framework/backends/gtk4/web_memory.hpp"
@@ -14,7 +14,7 @@ void prepare_web_context(const AppHandle& app) {
   if (backend.web_context) return;
   confine_web_content(backend.network_session.get());
   backend.web_context = new_site_web_context();
-  watch_downloads(app);
+  watch_downloads(app, backend.network_session.get());
   register_shell_scheme(backend.web_context.get());
 }
 

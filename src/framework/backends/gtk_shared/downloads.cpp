@@ -1,7 +1,8 @@
-// Downloads on WebKitGTK: the network session's and each download's signals become the core's
+// Downloads on WebKitGTK: the downloads' announcer's (the web context on WebKitGTK 4.1, the
+// network session on 6.0) and each download's signals become the core's
 // download events (core/downloads.hpp), and the core's answers are carried out here: the
 // destination set, or the download cancelled. Every signal handler is an entry from C, guarded.
-#include "framework/backends/gtk4/downloads.hpp"
+#include "framework/backends/gtk_shared/downloads.hpp"
 
 #include <memory>
 #include <optional>
@@ -10,7 +11,7 @@
 
 #include "framework/core/downloads.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "framework/backends/gtk4/gtk_backend.hpp"
+#include "gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -63,7 +64,7 @@ void on_download_finished(WebKitDownload*, gpointer data) {
   gtk::guarded("handling a finished download", [&] { core::download_finished(link->app, link->id); });
 }
 
-void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+void on_download_started(GObject*, WebKitDownload* download, gpointer data) {
   auto* app = static_cast<AppHandle*>(data);
   const bool watched = gtk::guarded("taking a download", false, [&] {
     // Downloads from views that are no window's are no window's hook's to take.
@@ -95,9 +96,9 @@ void on_shutdown(GApplication*, gpointer data) {
 
 }  // namespace
 
-void watch_downloads(const AppHandle& app) {
+void watch_downloads(const AppHandle& app, gpointer announcer) {
   gtk::GtkBackend& state = gtk::backend_of(app);
-  gtk::connect_owned(state.network_session.get(), "download-started", G_CALLBACK(on_download_started),
+  gtk::connect_owned(announcer, "download-started", G_CALLBACK(on_download_started),
                      std::make_unique<AppHandle>(app));
   if (state.application)
     gtk::connect_owned(state.application.get(), "shutdown", G_CALLBACK(on_shutdown), std::make_unique<AppHandle>(app));

@@ -3,11 +3,14 @@
 // quits before it is done. Main thread only.
 #pragma once
 
+#include <glib.h>
+
 #include "framework/api/app.hpp"
 
 namespace kestrin::framework {
 
-// Connects the web context's downloads and the application's shutdown; once per application.
-void watch_downloads(const AppHandle& app);
+// Connects the downloads `announcer` starts ("download-started": the web context on WebKitGTK 4.1,
+// the network session on 6.0) and the application's shutdown; once per application.
+void watch_downloads(const AppHandle& app, gpointer announcer);
 
 }  // namespace kestrin::framework
