@@ -1,5 +1,5 @@
-# A product build (the release preset) builds by default only the shell and what its package
-# installs: the project's other targets (the headless backend, url-inspect, anything only tests
+# A product build (the release preset) builds by default only the shell (its front and its full
+# program) and what its package installs: the project's other targets (the headless backend, url-inspect, anything only tests
 # or tools use) stay out of `all`. They can still be built by name, and whatever the shell links
 # is built for it as ever.
 include_guard(GLOBAL)
@@ -19,7 +19,7 @@ function(kestrin_build_only_the_product)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
-      if(target STREQUAL "kestrin" OR type STREQUAL "INTERFACE_LIBRARY")
+      if(target MATCHES "^kestrin(-program)?$" OR type STREQUAL "INTERFACE_LIBRARY")
         continue()
       endif()
       set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL ON)

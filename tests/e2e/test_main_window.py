@@ -1,10 +1,17 @@
 """The shell starts on the site in its main window; closing hides it; reopening brings it back."""
 
+import os
+import shutil
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
-from harness import Desktop, ShellTest, Site, binary, wait_until
+from harness import Desktop, Process, ShellTest, Site, binary, wait_until
+
+HERE = Path(__file__).resolve().parent
+SYSTEM_PYTHON = "/usr/bin/python3"  # the one with python3-gi
+IDENTIFIER = "health.corvanta.kestrin"
 
 
 class MainWindow(ShellTest):
@@ -105,6 +112,91 @@ class MainWindow(ShellTest):
         wait_until(lambda: self.desktop.active_window() == window, what="focus")
         self.desktop.run(["xdotool", "key", "ctrl+q"])
         self.assertEqual(shell.wait(), 0)
+
+
+class Launching(ShellTest):
+    """A launch runs the light front first: it hands the launch to a running shell over the session
+    bus, or becomes the shell itself (the same process execs the full program beside it)."""
+
+    def hide(self, window):
+        wait_until(lambda: self.desktop.map_state(window) == "IsViewable", what="the window to map")
+        self.desktop.run(["wmctrl", "-i", "-c", hex(window)])
+        wait_until(lambda: self.desktop.map_state(window) == "IsUnMapped", what="the window to hide")
+
+    def lone_front(self):
+        """A copy of the front with no full program beside it: it can only hand over."""
+        folder = tempfile.mkdtemp(prefix="kestrin-front-")
+        self.addCleanup(shutil.rmtree, folder)
+        return shutil.copy2(binary(self.BINARY), os.path.join(folder, self.BINARY))
+
+    def test_a_first_launch_becomes_the_shell_in_the_same_process(self):
+        shell = self.start_shell()
+        self.site.wait_loaded("main")
+        full = Path(binary(self.BINARY)).parent / "lib" / self.BINARY / self.BINARY
+        self.assertEqual(os.readlink(f"/proc/{shell.pid}/exe"), str(full))
+        self.assertEqual(Path(f"/proc/{shell.pid}/comm").read_text().strip(), self.BINARY)
+        self.main_window()
+
+    def test_a_second_launch_hands_over_without_the_full_program(self):
+        shell = self.start_shell()
+        self.site.wait_loaded("main")
+        window = self.main_window()
+        front = self.lone_front()
+        # The bus's address as the desktop gives it (the front's direct way), and none given with
+        # the bus at its default place (GDBus's way).
+        address = self.desktop.env["DBUS_SESSION_BUS_ADDRESS"]
+        self.assertTrue(address.startswith("unix:path="), address)
+        os.symlink(address[len("unix:path="):].split(",")[0], Path(self.desktop.env["XDG_RUNTIME_DIR"]) / "bus")
+        for how, env in (("given address", None), ("default place", {"DBUS_SESSION_BUS_ADDRESS": None})):
+            with self.subTest(how):
+                self.hide(window)
+                second = self.desktop.start([front, "--any", "argument"], env=env)
+                self.assertEqual(second.wait(), 0, second.stderr())
+                self.assertEqual(second.stderr(), [])
+                wait_until(lambda: self.desktop.map_state(window) == "IsViewable", what="the window to come back")
+                wait_until(lambda: self.desktop.active_window() == window, what="the window to take focus")
+                self.assertTrue(shell.running())
+
+        # With no shell left, the same front has nothing to hand over to and cannot start one: a
+        # start failure, said in one line.
+        self.desktop.run(["xdotool", "key", "ctrl+q"])
+        self.assertEqual(shell.wait(), 0)
+        third = self.desktop.start([front])
+        self.assertEqual(third.wait(), 101)
+        lines = [line for line in third.stderr() if line.strip()]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("kestrin: cannot start the shell (", lines[0])
+        self.assertIn("No such file or directory", lines[0])
+
+    def test_two_launches_at_once_run_one_shell(self):
+        first, second = self.start_shell(), self.start_shell()
+        self.site.wait_loaded("main")
+        window = self.main_window()
+        ended = wait_until(lambda: [s for s in (first, second) if not s.running()] or None,
+                           what="one of the two launches to end")
+        self.assertEqual(len(ended), 1)
+        self.assertEqual(ended[0].wait(), 0, ended[0].stderr())
+        self.assertEqual(self.main_window(), window)  # and no other
+        self.assertEqual(len([r for r in self.site.reports_of("loaded") if r.get("page") == "main"]), 1)
+
+    def test_a_launch_that_reaches_a_shell_on_its_way_out_starts_a_new_one(self):
+        # The name's owner ends without answering, as a shell does that quits with the launch's
+        # call still queued: the launch must not end as if it had been handed over.
+        owner = Process([SYSTEM_PYTHON, str(HERE / "silent_owner.py"), IDENTIFIER], env=self.desktop.env)
+        self.addCleanup(owner.stop)
+        wait_until(lambda: "owned" in owner.stdout(), what="the name to be owned")
+        launch = self.start_shell()
+        wait_until(lambda: "activated" in owner.stdout(), what="the launch to reach the owner")
+        self.assertEqual(owner.wait(), 0)
+        self.site.wait_loaded("main")
+        self.main_window()
+        self.assertTrue(launch.running())
+
+    def test_without_a_session_bus_each_launch_runs_its_own_shell(self):
+        shell = self.start_shell(env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"})
+        self.site.wait_loaded("main")
+        self.main_window()
+        self.assertTrue(shell.running())
 
 
 class LongerSitePath(ShellTest):

@@ -16,6 +16,7 @@ from package import CONFIG, IDENTIFIER, NAME, REPO, Unpacked, find_deb, readme_f
 
 BUILD_DIR = None  # set from the command line
 DESKTOP = f"usr/share/applications/{IDENTIFIER}.desktop"
+PROGRAMS = ("usr/bin/kestrin", "usr/lib/kestrin/kestrin")  # the front, and the shell it execs
 ICONS = {"32x32": "32x32.png", "128x128": "128x128.png", "256x256": "128x128@2x.png"}
 
 
@@ -66,7 +67,7 @@ class DebianPackage(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(owner, "root/root")
                 want = ("drwxr-xr-x" if name in folders else
-                        "-rwxr-xr-x" if name == "./usr/bin/kestrin" else "-rw-r--r--")
+                        "-rwxr-xr-x" if name[2:] in PROGRAMS else "-rw-r--r--")
                 self.assertEqual(mode, want)
 
     def test_control_fields(self):
@@ -138,10 +139,20 @@ class DebianPackage(unittest.TestCase):
             with open(path, "rb") as a, open(os.path.join(REPO, "icons", "kestrin.svg"), "rb") as b:
                 self.assertEqual(a.read(), b.read())
 
-    def test_binary_is_stripped(self):
+    def test_programs_are_stripped(self):
         if not shutil.which("file"):
             self.skipTest("file is not installed")
-        self.assertIn(", stripped", run("file", os.path.join(self.root, "usr", "bin", "kestrin")))
+        for program in PROGRAMS:
+            with self.subTest(program):
+                self.assertIn(", stripped", run("file", os.path.join(self.root, program)))
+
+    def test_the_front_loads_no_toolkit_or_web_engine(self):
+        # What makes a second launch quick: only GIO and the C library, no C++ runtime.
+        needed = [line.split("[", 1)[1].rstrip("]") for line in
+                  run("readelf", "-d", os.path.join(self.root, "usr", "bin", "kestrin")).splitlines()
+                  if "(NEEDED)" in line]
+        self.assertEqual(sorted(needed), ["libc.so.6", "libgio-2.0.so.0", "libglib-2.0.so.0",
+                                          "libgobject-2.0.so.0"])
 
 
 if __name__ == "__main__":

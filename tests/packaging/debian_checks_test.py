@@ -108,8 +108,12 @@ class DebianChecks(unittest.TestCase):
 
     # --- hardening ----------------------------------------------------------------------------
 
-    def test_binary_has_the_distributions_hardening(self):
-        binary = self.unpacked.path("usr/bin/kestrin")
+    def test_programs_have_the_distributions_hardening(self):
+        for program in ("usr/bin/kestrin", "usr/lib/kestrin/kestrin"):
+            with self.subTest(program):
+                self.check_hardening(self.unpacked.path(program))
+
+    def check_hardening(self, binary):
         # Control-flow protection is not asked for: Debian 12's C start files carry no IBT/SHSTK
         # property, so the linker drops it from every program (the distribution's own too),
         # although the shell's code is compiled with -fcf-protection.
@@ -120,7 +124,7 @@ class DebianChecks(unittest.TestCase):
                      if ": " in line)
         for feature in ("Position Independent Executable", "Stack protected",
                         "Fortify Source functions", "Read-only relocations", "Immediate binding"):
-            with self.subTest(feature):
+            with self.subTest(binary=binary, feature=feature):
                 self.assertTrue(found.get(feature, "").startswith("yes"), done.stdout)
 
     # --- AppStream ----------------------------------------------------------------------------

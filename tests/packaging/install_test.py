@@ -47,7 +47,8 @@ def kestrin_processes():
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            if os.readlink(f"/proc/{pid}/exe") == "/usr/bin/kestrin":
+            # The front execs the shell in the same process.
+            if os.readlink(f"/proc/{pid}/exe") in ("/usr/bin/kestrin", "/usr/lib/kestrin/kestrin"):
                 found.append(int(pid))
         except OSError:
             pass
@@ -99,6 +100,7 @@ class InstalledPackage(unittest.TestCase):
             with self.subTest(path):
                 self.assertTrue(os.path.isfile(path))
         self.assertTrue(os.access("/usr/bin/kestrin", os.X_OK))
+        self.assertTrue(os.access("/usr/lib/kestrin/kestrin", os.X_OK))
         owned = [p for p in run("dpkg-query", "-L", NAME).splitlines() if os.path.isfile(p)]
         self.assertEqual(sorted(owned), sorted(listed))
         self.assertEqual(run("man", "-w", "kestrin").strip(), "/usr/share/man/man1/kestrin.1.gz")

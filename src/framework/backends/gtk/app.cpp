@@ -11,6 +11,7 @@
 #include "framework/backends/linux/end_signals.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/main_thread.hpp"
+#include "framework/backends/linux/quit_application.hpp"
 #include "framework/backends/gtk/web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
 #include "framework/backends/gtk/web_sandbox.hpp"
@@ -109,7 +110,7 @@ LoopEnd GtkBackend::run_loop(std::function<void()> activate) {
   return status;
 }
 
-void GtkBackend::quit() { g_application_quit(G_APPLICATION(application.get())); }
+void GtkBackend::quit() { quit_application(G_APPLICATION(application.get())); }
 
 bool GtkBackend::on_main_thread() { return is_main_thread(); }
 

@@ -1,6 +1,8 @@
 // The ending signals (end_signals.hpp).
 #include "framework/backends/linux/end_signals.hpp"
 
+#include "framework/backends/linux/quit_application.hpp"
+
 #include <glib-unix.h>
 
 #include <csignal>
@@ -21,7 +23,7 @@ gboolean on_ending_signal(gpointer data) {
   // now, and that signal's default action ends the process.
   handlers->remove();
   for (int signal_number : ending_signals) std::signal(signal_number, SIG_DFL);
-  g_application_quit(application);
+  quit_application(application);
   return G_SOURCE_REMOVE;
 }
 
