@@ -306,7 +306,7 @@ def running(command):
         desktop.close()
 
 
-def run_once(command, pages, reports, verbose):
+def run_once(command, pages, reports, verbose, startup_only=False):
     desktop = Desktop()
     process = None
     seen = []
@@ -320,6 +320,11 @@ def run_once(command, pages, reports, verbose):
             raise RuntimeError(f"{command[0]}: no load report from {pages} within {LOAD_TIMEOUT:.0f} s")
         startup = loads[pages[0]] - start
         requested = reports.request_times().get(pages[0], float("nan"))
+        if startup_only:
+            nan = float("nan")
+            return {"startup_ms": startup * 1000.0, "requested_ms": (requested - start) * 1000.0,
+                    "page_load_ms": (loads[pages[0]] - requested) * 1000.0, "pss_mb": nan, "rss_mb": nan,
+                    "uss_mb": nan, "idle_cpu_s": nan, "idle_cpu_fine_s": nan, "steady_cpu_s": nan, "processes": []}
         # The idle window opens once every page has loaded.
         baseline, last = {}, {}
         thread_base, thread_last = {}, {}  # (process name, pid, tid, thread name) -> s
@@ -390,6 +395,10 @@ def programs_of(args, site):
     if not programs:
         raise SystemExit("nothing to measure: give --shell and --floor, or --pair")
     first_floor = programs[0][0]
+    if args.confined_floor:
+        if not args.floor:
+            raise SystemExit("--confined-floor needs --floor")
+        programs.insert(1, ("floor confined", [args.floor, "--sandbox", site], ["main"], None))
     for item in args.also:
         name, _, binary = item.partition("=")
         programs.append((name, [binary], ["main", "quick"], first_floor))
@@ -444,6 +453,17 @@ def report(programs, results, rounds, pairs):
                  ("start-up within 0.75× of the floor", p["startup_ms"] <= 0.75 * f["startup_ms"]),
                  ("PSS (both windows) within 0.45× of the floor", p["pss_mb"] <= 0.45 * f["pss_mb"])]
         lines.append(f"{name} (against {floor}): " + "; ".join(f"{text}: {'met' if ok else 'MISSED'}" for text, ok in goals))
+    if "floor confined" in results:
+        lines += ["", "start-up against both floors: unconfined (WebKitGTK 4.1's default) and with WebKit's sandbox on",
+                  "| program | exec → load event | vs floor (per round) | vs floor confined (per round) | "
+                  "exec → requested vs floor confined (per round) |", "|---|---|---|---|---|"]
+        for name, _, _, floor in programs:
+            if floor is None and name != "floor confined":
+                continue
+            lines.append(f"| {name} | {m[name]['startup_ms']:.0f} ms | "
+                         f"{per_round_ratio(results[name], results['floor']):.2f}× | "
+                         f"{per_round_ratio(results[name], results['floor confined']):.2f}× | "
+                         f"{per_round_ratio(results[name], results['floor confined'], 'requested_ms'):.2f}× |")
     if len(pairs) > 1:
         base = pairs[0]
         lines += ["", f"each toolkit against {base} (median of per-round ratios)",
@@ -466,6 +486,12 @@ def main():
                              "rounds as the others, the shell against its own floor")
     parser.add_argument("--also", action="append", default=[], metavar="NAME=BINARY",
                         help="another shell build to measure in the same rounds (e.g. before a change)")
+    parser.add_argument("--confined-floor", action="store_true",
+                        help="also the floor with its web process in WebKit's sandbox (GTK 3 floor, --sandbox), "
+                             "which the shells are set against too")
+    parser.add_argument("--startup-only", action="store_true",
+                        help="start-up figures only: each program ends once its pages have loaded (memory and CPU "
+                             "are not measured), so more rounds fit in the time")
     parser.add_argument("--rounds", type=int, default=8)
     parser.add_argument("--port", type=int, default=5191)
     parser.add_argument("--json", help="write every figure to this file")
@@ -485,7 +511,7 @@ def main():
             # Alternate the order so no program always runs first.
             order = programs if round_no % 2 == 0 else programs[::-1]
             for name, command, pages, _ in order:
-                figures = run_once(command, pages, reports, args.verbose)
+                figures = run_once(command, pages, reports, args.verbose, args.startup_only)
                 results[name].append(figures)
                 print(f"  round {round_no + 1} {name:>10}: start-up {figures['startup_ms']:6.0f} ms "
                       f"(requested {figures['requested_ms']:4.0f} + page {figures['page_load_ms']:4.0f})  "

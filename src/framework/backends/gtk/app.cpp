@@ -52,6 +52,7 @@ bool on_main_thread() { return is_main_thread(); }
 
 Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std::weak_ptr<core::AppCore> app) {
   KESTRIN_REQUIRE_MAIN_THREAD();
+  begin_sandbox_check();
   size_web_collectors();
   gdk_set_allowed_backends("x11");
   // Window class and instance name shared with the desktop entry, so launchers group windows.

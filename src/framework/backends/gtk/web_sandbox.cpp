@@ -28,7 +28,7 @@ const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", 
                                   "--ro-bind", "/", "/", bus_proxy, "--version", nullptr};
 
 // Why this machine's state keeps the sandbox from working as it should, or "" when nothing does.
-std::string environment_fault() {
+[[maybe_unused]] std::string environment_fault() {
   // WebKit takes a /.flatpak-info for a Flatpak and then leaves its own sandbox off, silently.
   if (!g_getenv("FLATPAK_ID") && g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) {
     return "/.flatpak-info exists outside Flatpak, so WebKit leaves its sandbox off (remove the file)";
@@ -55,7 +55,7 @@ std::string environment_fault() {
   return "";
 }
 
-void say_unconfined(const std::string& reason) {
+[[maybe_unused]] void say_unconfined(const std::string& reason) {
   std::string line = reason;
   // Only the first line of what the check wrote, trimmed: the reason in one line of standard error.
   if (auto end = line.find('\n'); end != std::string::npos) line.erase(end);
@@ -70,21 +70,37 @@ struct SandboxCheck {
   std::string not_started;
 };
 
-}  // namespace
+// The check begun before the toolkit started, until the run's web context takes it over.
+[[maybe_unused]] std::unique_ptr<SandboxCheck>& early_check() {
+  static std::unique_ptr<SandboxCheck> held;
+  return held;
+}
 
-void start_sandbox_check(WebKitWebContext* context) {
-#if KESTRIN_WEB_SANDBOX
+[[maybe_unused]] std::unique_ptr<SandboxCheck> spawn_check() {
   auto check = std::make_unique<SandboxCheck>();
   if (g_getenv(webkit_switch)) {
     check->not_started = std::string(webkit_switch) + " is set";
-    gtk::attach_owned(context, check_key, std::move(check));
-    return;
+    return check;
   }
   gtk::ErrorSlot error;
   check->process = gtk::adopt(g_subprocess_newv(
       check_argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
       error.out()));
   if (!check->process) check->not_started = error.message();
+  return check;
+}
+
+}  // namespace
+
+void begin_sandbox_check() {
+#if KESTRIN_WEB_SANDBOX
+  if (!early_check()) early_check() = spawn_check();
+#endif
+}
+
+void start_sandbox_check(WebKitWebContext* context) {
+#if KESTRIN_WEB_SANDBOX
+  std::unique_ptr<SandboxCheck> check = early_check() ? std::move(early_check()) : spawn_check();
   gtk::attach_owned(context, check_key, std::move(check));
 #else
   (void)context;

@@ -80,21 +80,37 @@ struct SandboxCheck {
   std::string not_started;
 };
 
-}  // namespace
+// The check begun before the toolkit started, until the run's network session takes it over.
+[[maybe_unused]] std::unique_ptr<SandboxCheck>& early_check() {
+  static std::unique_ptr<SandboxCheck> held;
+  return held;
+}
 
-void start_sandbox_check(WebKitNetworkSession* session) {
-#if KESTRIN_WEB_SANDBOX
+[[maybe_unused]] std::unique_ptr<SandboxCheck> spawn_check() {
   auto check = std::make_unique<SandboxCheck>();
   if (g_getenv(webkit_switch)) {
     check->not_started = std::string(webkit_switch) + " is set";
-    gtk::attach_owned(session, check_key, std::move(check));
-    return;
+    return check;
   }
   gtk::ErrorSlot error;
   check->process = gtk::adopt(g_subprocess_newv(
       check_argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
       error.out()));
   if (!check->process) check->not_started = error.message();
+  return check;
+}
+
+}  // namespace
+
+void begin_sandbox_check() {
+#if KESTRIN_WEB_SANDBOX
+  if (!early_check()) early_check() = spawn_check();
+#endif
+}
+
+void start_sandbox_check(WebKitNetworkSession* session) {
+#if KESTRIN_WEB_SANDBOX
+  std::unique_ptr<SandboxCheck> check = early_check() ? std::move(early_check()) : spawn_check();
   gtk::attach_owned(session, check_key, std::move(check));
 #else
   (void)session;

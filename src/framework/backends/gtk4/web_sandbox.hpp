@@ -9,6 +9,11 @@
 
 namespace kestrin::framework {
 
+// Starts the check at once, in a child process, before the toolkit loads (a small process to
+// spawn, and the check done long before the first web process is due); start_sandbox_check then
+// takes it over. Optional: without it, start_sandbox_check starts the check itself.
+void begin_sandbox_check();
+
 // Starts checking, in a child process, whether this machine lets the sandbox be set up, so the
 // check runs while the shell starts its windows. The check is held by the run's network session.
 void start_sandbox_check(WebKitNetworkSession* session);
