@@ -64,6 +64,22 @@ class StartupReport(unittest.TestCase):
         self.assertEqual([(name, floor) for name, _, _, floor in programs],
                          [("floor", None), ("shell", "floor"), ("before", "floor")])
 
+    def test_the_confined_floor_runs_with_the_sandbox_and_every_shell_is_set_against_both_floors(self):
+        args = pairs_args(shell="s", floor="f", pair=[], also=["before=b"], confined_floor=True)
+        programs = startup_bench.programs_of(args, "u")
+        self.assertEqual([(name, command, floor) for name, command, _, floor in programs], [
+            ("floor", ["f", "u"], None), ("floor confined", ["f", "--sandbox", "u"], None),
+            ("shell", ["s"], "floor"), ("before", ["b"], "floor")])
+        results = {"floor": [figures(ms) for ms in (200, 210, 190)],
+                   "floor confined": [figures(ms) for ms in (220, 231, 209)],
+                   "shell": [figures(ms) for ms in (231, 242.55, 219.45)],
+                   "before": [figures(ms) for ms in (242, 254.1, 229.9)]}
+        text = startup_bench.report(programs, results, 3, []).split("start-up against both floors")[1]
+        # exec → load event, vs floor, vs floor confined, exec → requested vs floor confined
+        self.assertEqual(row(text, "floor confined")[1:], ["220 ms", "1.10×", "1.00×", "1.00×"])
+        self.assertEqual(row(text, "shell")[2:], ["1.16×", "1.05×", "1.05×"])
+        self.assertEqual(row(text, "before")[2:], ["1.21×", "1.10×", "1.10×"])
+
 
 class BackendsSummary(unittest.TestCase):
     def test_every_figure_against_its_own_toolkit_and_gtk4_against_gtk3(self):

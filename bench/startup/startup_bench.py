@@ -395,7 +395,7 @@ def programs_of(args, site):
     if not programs:
         raise SystemExit("nothing to measure: give --shell and --floor, or --pair")
     first_floor = programs[0][0]
-    if args.confined_floor:
+    if getattr(args, "confined_floor", False):
         if not args.floor:
             raise SystemExit("--confined-floor needs --floor")
         programs.insert(1, ("floor confined", [args.floor, "--sandbox", site], ["main"], None))
