@@ -98,15 +98,17 @@ bool full_program_path(char (&path)[PATH_MAX]) {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   if (handed_over()) return 0;
   char path[PATH_MAX];
   if (!full_program_path(path)) {
-    fprintf(stderr, "kestrin: cannot find the shell's program beside %s\n", argv[0]);
+    fprintf(stderr, "kestrin: cannot find the shell's program beside this one (/proc/self/exe)\n");
     return 101;
   }
+  // A launch with no arguments at all, not even a name, still gives the shell one.
+  char* named[] = {path, nullptr};
   // The bus connection's socket closes on exec (GLib opens it close-on-exec).
-  execv(path, argv);
+  execv(path, argc > 0 && argv[0] ? argv : named);
   fprintf(stderr, "kestrin: cannot start the shell (%s): %s\n", path, strerror(errno));
   return 101;
 }
