@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include "framework/backends/gtk4/gtk_backend.hpp"
+#include "framework/backends/gtk4/renderer_setup.hpp"
 #include "framework/backends/gtk4/web_memory.hpp"
 #include "framework/backends/gtk4/web_sandbox.hpp"
 
@@ -9,11 +10,13 @@ namespace kestrin::framework::gtk {
 
 // GIO hands the address to the desktop's default handler; no shell or command line is built
 // from it. The browser gets the user's environment, without what the shell set for its own web
-// processes (the collector's size, and the switch that runs them unconfined where the sandbox cannot).
+// processes (the collector's size, and the switch that runs them unconfined where the sandbox cannot)
+// and for its own drawing.
 Result<void> GioOpener::open(const std::string& address) {
   auto launch = adopt(g_app_launch_context_new());
   if (const char* variable = collector_variable_set_by_shell()) g_app_launch_context_unsetenv(launch.get(), variable);
   if (const char* variable = sandbox_switch_set_by_shell()) g_app_launch_context_unsetenv(launch.get(), variable);
+  restore_renderer_variables(launch.get());
   ErrorSlot error;
   if (!g_app_info_launch_default_for_uri(address.c_str(), launch.get(), error.out())) {
     return fail(std::string("failed to open ") + address + ": " + error.message());

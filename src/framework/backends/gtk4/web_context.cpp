@@ -12,7 +12,7 @@ namespace kestrin::framework {
 void prepare_web_context(const AppHandle& app) {
   gtk::GtkBackend& backend = gtk::backend_of(app);
   if (backend.web_context) return;
-  confine_web_content(backend.network_session.get());
+  confine_web_content();
   backend.web_context = new_site_web_context();
   watch_downloads(app, backend.network_session.get());
   register_shell_scheme(backend.web_context.get());

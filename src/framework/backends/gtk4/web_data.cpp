@@ -5,7 +5,6 @@
 #include <string>
 
 #include "framework/backends/gtk4/gobject.hpp"
-#include "framework/backends/gtk4/web_sandbox.hpp"
 #include "framework/core/web_data/private_folder.hpp"
 
 namespace kestrin::framework {
@@ -42,7 +41,6 @@ gtk::GObjectPtr<WebKitNetworkSession> new_site_network_session(const std::string
   make_web_data_private(data_dir.get(), cache_dir.get());
   auto session = gtk::adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
   keep_cookies(session.get(), data_dir.get());
-  start_sandbox_check(session.get());
   return session;
 }
 

@@ -1,9 +1,11 @@
 // The web processes' sandbox (web_sandbox.hpp).
 #include "framework/backends/gtk4/web_sandbox.hpp"
 
-#include <gio/gio.h>
+#include <errno.h>
+#include <glib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <memory>
 #include <string>
 
 #include "framework/backends/gtk4/gobject.hpp"
@@ -11,16 +13,14 @@
 namespace kestrin::framework {
 namespace {
 
-constexpr const char* check_key = "kestrin-sandbox-check";
-
 // WebKit's own switch: where the environment sets it as a web context is made, WebKit leaves
 // that context's sandbox off, and says nothing.
 constexpr const char* webkit_switch = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 bool switch_set_by_shell = false;
 
-// Leaves the web context about to be made unconfined. Only on this rare path does the shell write
-// its environment after GTK has started: WebKit reads no other setting for it.
+// Leaves the run's web content unconfined, through the environment WebKit reads as its context is
+// made: written before GTK starts, like every variable the shell sets.
 void turn_sandbox_off() {
   switch_set_by_shell = g_setenv(webkit_switch, "1", TRUE);
 }
@@ -74,62 +74,83 @@ const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", 
   g_printerr("kestrin: web content runs without its sandbox: %s\n", line.c_str());
 }
 
-// The check under way, or why it could not start.
+// The check under way, or why it could not start. Spawned and reaped by hand: GSubprocess watches
+// its child from GLib's worker thread, and the decision must come before any thread exists.
 struct SandboxCheck {
-  gtk::GObjectPtr<GSubprocess> process;
+  GPid pid = 0;
+  int errors = -1;  // the read end of the check's standard error
   std::string not_started;
 };
 
+[[maybe_unused]] SandboxCheck check;
+[[maybe_unused]] bool check_started = false;
+
+// What the check wrote, to its end.
+[[maybe_unused]] std::string read_all(int fd) {
+  std::string text;
+  char buffer[512];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// Whether the check ended well, and what it said.
+[[maybe_unused]] bool check_passed(std::string& said) {
+  said = read_all(check.errors);
+  close(check.errors);
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = waitpid(check.pid, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  g_spawn_close_pid(check.pid);
+  if (ended < 0) {
+    said = std::string("the sandbox's check was lost: ") + g_strerror(errno);
+    return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
-void start_sandbox_check(WebKitNetworkSession* session) {
+void start_sandbox_check() {
 #if KESTRIN_WEB_SANDBOX
-  auto check = std::make_unique<SandboxCheck>();
+  check_started = true;
   if (g_getenv(webkit_switch)) {
-    check->not_started = std::string(webkit_switch) + " is set";
-    gtk::attach_owned(session, check_key, std::move(check));
+    check.not_started = std::string(webkit_switch) + " is set";
     return;
   }
   gtk::ErrorSlot error;
-  check->process = gtk::adopt(g_subprocess_newv(
-      check_argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-      error.out()));
-  if (!check->process) check->not_started = error.message();
-  gtk::attach_owned(session, check_key, std::move(check));
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(check_argv), nullptr,
+                                static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                         G_SPAWN_CLOEXEC_PIPES),
+                                nullptr, nullptr, &check.pid, nullptr, nullptr, &check.errors, error.out())) {
+    check.not_started = error.message();
+  }
 #else
-  (void)session;
   // Built to run web content unconfined: the switch is set at once, before GTK starts threads.
   if (!g_getenv(webkit_switch)) turn_sandbox_off();
 #endif
 }
 
-void confine_web_content(WebKitNetworkSession* session) {
+void decide_sandbox() {
 #if KESTRIN_WEB_SANDBOX
-  std::unique_ptr<SandboxCheck> check(static_cast<SandboxCheck*>(g_object_steal_data(G_OBJECT(session), check_key)));
-  if (!check) return;  // decided already
-  if (!check->process) {
-    say_unconfined(check->not_started);
+  if (!check_started) return;
+  check_started = false;
+  if (check.pid == 0) {
+    say_unconfined(check.not_started);
     // Set by the user (WebKit already leaves the sandbox off), or the check could not start.
     if (!g_getenv(webkit_switch)) turn_sandbox_off();
     return;
   }
-  char* err_text = nullptr;
-  gtk::ErrorSlot error;
-  if (!g_subprocess_communicate_utf8(check->process.get(), nullptr, nullptr, nullptr, &err_text, error.out())) {
-    say_unconfined(error.message());
+  std::string said;
+  if (!check_passed(said)) {
+    say_unconfined(said);
     turn_sandbox_off();
-    return;
-  }
-  gtk::CharsPtr errors(err_text);
-  if (!g_subprocess_get_successful(check->process.get())) {
-    say_unconfined(errors ? errors.get() : "");
-    turn_sandbox_off();
-    return;
-  }
-  // Checked last, as late as can be before the first web process.
-  if (stray_flatpak_info()) {
-    g_printerr("kestrin: web content cannot start: /.flatpak-info exists outside Flatpak, so WebKit starts "
-               "its web processes through the Flatpak portal (remove the file)\n");
     return;
   }
   if (auto fault = environment_fault(); !fault.empty()) {
@@ -138,8 +159,17 @@ void confine_web_content(WebKitNetworkSession* session) {
     return;
   }
   // Confined: WebKit's own default.
-#else
-  (void)session;
+#endif
+}
+
+void confine_web_content() {
+#if KESTRIN_WEB_SANDBOX
+  // Checked last, as late as can be before the first web process.
+  // (A switch the user set says why nothing is confined; one the shell set does not stop the portal.)
+  if ((!g_getenv(webkit_switch) || switch_set_by_shell) && stray_flatpak_info()) {
+    g_printerr("kestrin: web content cannot start: /.flatpak-info exists outside Flatpak, so WebKit starts "
+               "its web processes through the Flatpak portal (remove the file)\n");
+  }
 #endif
 }
 
