@@ -44,7 +44,7 @@ bool x_direct_rendering(const std::string& display) {
 void choose_renderer_before_gtk() {
   RendererInputs in{variable(it_switch), variable(gsk_renderer), variable("LIBGL_ALWAYS_SOFTWARE"),
                     variable("DISPLAY").value_or(""), render_nodes("/sys", "/dev")};
-  if (in.it_switch && *in.it_switch != "gl" && *in.it_switch != "cairo")
+  if (in.it_switch && !in.it_switch->empty() && *in.it_switch != "gl" && *in.it_switch != "cairo")
     g_printerr("kestrin: %s=%s is neither gl nor cairo; chosen by the machine\n", it_switch, in.it_switch->c_str());
   RendererChoice choice = choose_renderer(in, [&] { return x_direct_rendering(in.display); });
   if (choice.leave_toolkit_alone || choice.draw == DrawWith::gl) return;
