@@ -20,6 +20,7 @@ packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
+  at-spi2-core gir1.2-atspi-2.0  # the accessibility bus and the screen-reader client of the accessibility tests
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
