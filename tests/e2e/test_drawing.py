@@ -75,6 +75,8 @@ class Renderer(DrawingTest):
                     self.assertEqual(rasteriser_threads(shell.pid), [])
                 lines = [line for line in shell.stderr() if "KESTRIN_RENDERER" in line]
                 self.assertEqual(lines, [said] if said else [])
+                # Nor does WebKit complain at every start that GL is off (it composites nothing).
+                self.assertEqual([line for line in shell.stderr() if "acceleration" in line or "GL" in line], [])
                 shell.stop()
                 self.site.reports.clear()
 

@@ -17,8 +17,12 @@ constexpr const char* gsk_renderer = "GSK_RENDERER";
 constexpr const char* gdk_debug = "GDK_DEBUG";
 // GDK 4.8's flag that skips its GL probe and every GL surface.
 constexpr const char* gl_disable = "gl-disable";
+// WebKit's own switch for what the views' settings already say (no compositing): with it WebKit
+// does not ask GDK for GL either, and does not warn at every start that GL is off.
+constexpr const char* webkit_compositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
 
 bool variables_set = false;
+bool compositing_set = false;
 std::optional<std::string> user_gdk_debug;
 
 std::optional<std::string> variable(const char* name) {
@@ -51,9 +55,11 @@ void choose_renderer_before_gtk() {
   user_gdk_debug = variable(gdk_debug);
   std::string flags = user_gdk_debug && !user_gdk_debug->empty() ? *user_gdk_debug + "," + gl_disable : gl_disable;
   variables_set = g_setenv(gsk_renderer, "cairo", TRUE) && g_setenv(gdk_debug, flags.c_str(), TRUE);
+  if (!g_getenv(webkit_compositing)) compositing_set = g_setenv(webkit_compositing, "1", TRUE);
 }
 
 void restore_renderer_variables(GAppLaunchContext* launch) {
+  if (compositing_set) g_app_launch_context_unsetenv(launch, webkit_compositing);
   if (!variables_set) return;
   g_app_launch_context_unsetenv(launch, gsk_renderer);
   if (user_gdk_debug) {

@@ -10,8 +10,9 @@
 namespace kestrin::framework {
 
 // Chooses, and where the choice is cairo sets GSK_RENDERER=cairo and GDK's gl-disable flag (GDK
-// then skips its GL probe, and Mesa is not loaded for it). An unknown KESTRIN_RENDERER value is
-// said in one line of standard error and left to the machine's own state.
+// then skips its GL probe, and Mesa is not loaded for it), and WebKit's switch for no compositing
+// (the web views' settings say so already; WebKit then does not ask GDK for GL). An unknown
+// KESTRIN_RENDERER value is said in one line of standard error and left to the machine's own state.
 void choose_renderer_before_gtk();
 
 // Gives a program the shell starts the renderer variables the user's environment had.
