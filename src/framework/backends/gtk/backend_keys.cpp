@@ -1,9 +1,9 @@
 // The GTK backend's keys and timers: the X11 key source and shortcut grabs (in a Wayland session
 // with the desktop portal's beside them), and main-loop timers.
-#include "gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk_shared/portal_keys.hpp"
-#include "framework/backends/gtk_shared/x11/x11_keys.hpp"
+#include "framework/backends/gtk/portal_keys.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework::gtk {
 

@@ -6,7 +6,7 @@
 
 #include "framework/core/app_core.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {

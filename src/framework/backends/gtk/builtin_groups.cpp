@@ -1,4 +1,4 @@
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 
 #include "framework/core/menus/menu_state.hpp"
 

@@ -2,7 +2,7 @@
 // file choosers, context menus and page zoom. Main thread only.
 #pragma once
 
-#include "toolkit.hpp"
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 
 #include "framework/api/app.hpp"
 #include "framework/core/desktop/zoom_steps.hpp"

@@ -2,7 +2,7 @@
 // network session on 6.0) and each download's signals become the core's
 // download events (core/downloads.hpp), and the core's answers are carried out here: the
 // destination set, or the download cancelled. Every signal handler is an entry from C, guarded.
-#include "framework/backends/gtk_shared/downloads.hpp"
+#include "framework/backends/gtk/downloads.hpp"
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include "framework/core/downloads.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {

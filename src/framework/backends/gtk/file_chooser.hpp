@@ -1,12 +1,12 @@
 // A page's file chooser requests: the system chooser, and answering a request. Main thread only.
 #pragma once
 
-#include "toolkit.hpp"
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 
 #include <string>
 #include <vector>
 
-#include "gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 

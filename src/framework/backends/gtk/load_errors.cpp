@@ -1,9 +1,9 @@
-#include "framework/backends/gtk_shared/load_errors.hpp"
+#include "framework/backends/gtk/load_errors.hpp"
 
 #include <gio/gio.h>
 
-#include "toolkit.hpp"
-#include "webkit_calls.hpp"
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
+#include "framework/backends/gtk/compat/webkit_compat.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/backends/gtk_shared/portal_keys.hpp"
+#include "framework/backends/gtk/portal_keys.hpp"
 
 #include <X11/Xlib.h>
 
@@ -10,7 +10,7 @@
 
 #include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/linux/portal/portal_shortcuts.hpp"
-#include "framework/backends/gtk_shared/x11/x11_keys.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework::gtk {
 

@@ -2,17 +2,17 @@
 // asks is done with WebKit's calls. The shell's page is loaded as WebKit's alternate content for
 // the address that failed, so the view's address stays the site's and nothing new reaches the
 // navigation guard or the access rules. Its one button posts to a message handler of its own.
-#include "framework/backends/gtk_shared/recovery.hpp"
+#include "framework/backends/gtk/recovery.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/recovery/view_recovery.hpp"
-#include "gobject.hpp"
-#include "framework/backends/gtk_shared/load_errors.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/load_errors.hpp"
 #include "framework/page/embedded.hpp"
-#include "webkit_calls.hpp"
+#include "framework/backends/gtk/compat/webkit_compat.hpp"
 
 namespace kestrin::framework {
 namespace {

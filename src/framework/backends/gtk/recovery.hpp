@@ -6,9 +6,9 @@
 // Threads: main thread only.
 #pragma once
 
-#include "toolkit.hpp"
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 
-#include "gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 

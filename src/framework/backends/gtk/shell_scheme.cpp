@@ -2,8 +2,8 @@
 #include <string>
 
 #include "framework/access/access.hpp"
-#include "gobject.hpp"
-#include "view_parts.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
 namespace {

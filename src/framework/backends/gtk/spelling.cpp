@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/backends/gtk_shared/desktop.hpp"
-#include "gobject.hpp"
+#include "framework/backends/gtk/desktop.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 #include "framework/core/desktop/spell_languages.hpp"
 
 namespace kestrin::framework {

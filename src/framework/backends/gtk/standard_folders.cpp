@@ -2,7 +2,7 @@
 #include <glib.h>
 
 #include "framework/core/downloads/downloads_folder.hpp"
-#include "gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/commands/path_text.hpp"
 
 namespace kestrin::framework::gtk {

@@ -1,5 +1,5 @@
 // A page's event listeners last as long as its document: a commit of the next one drops them.
-#include "view_parts.hpp"
+#include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -1,6 +1,6 @@
 // The bridge's way in: the page's calls arrive as script messages with a reply on the view's
 // content manager, and go to the window's record while it is there.
-#include "view_parts.hpp"
+#include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
 namespace {

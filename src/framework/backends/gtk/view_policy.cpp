@@ -2,7 +2,7 @@
 // (core/view_rules.hpp) and the answer applied.
 #include "framework/core/view_rules.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "view_parts.hpp"
+#include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
 namespace {

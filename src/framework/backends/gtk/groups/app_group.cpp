@@ -1,10 +1,10 @@
 // plugin:app|… on GTK: the portable command table (framework/commands/app_commands.hpp) with the
 // listeners kept in the application's record and WebKitGTK's version.
-#include "toolkit.hpp"
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 
 #include "framework/commands/app_commands.hpp"
-#include "gtk_backend.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 
 namespace kestrin::framework {
 

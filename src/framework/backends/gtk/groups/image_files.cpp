@@ -1,10 +1,10 @@
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <string>
 
-#include "gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 #include "framework/commands/image_pixels.hpp"
 
 namespace kestrin::framework {

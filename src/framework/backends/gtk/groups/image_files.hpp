@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 #include "framework/commands/image_resources.hpp"
 
 namespace kestrin::framework {

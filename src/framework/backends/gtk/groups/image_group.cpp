@@ -1,8 +1,8 @@
 // plugin:image|… on GTK: the portable command table (framework/commands/image_commands.hpp) on
 // the application's resource table, decoding with gdk-pixbuf.
 #include "framework/commands/image_commands.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
 
 namespace kestrin::framework {
 

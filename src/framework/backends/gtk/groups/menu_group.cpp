@@ -1,7 +1,7 @@
 // The menu group's drawing on GTK: the portable command table (core/menus/menu_model.hpp) asks,
 // groups/menu_widgets.cpp draws.
-#include "gtk_backend.hpp"
-#include "groups/menu_widgets.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/groups/menu_widgets.hpp"
 
 namespace kestrin::framework::gtk {
 

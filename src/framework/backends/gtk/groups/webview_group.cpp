@@ -1,8 +1,8 @@
 // plugin:webview|… on GTK: the questions about one web view that the command table
 // (framework/commands/webview_commands.hpp) asks, answered from its widget and inspector.
 #include "framework/commands/webview_commands.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
-#include "groups/window_geometry.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
+#include "framework/backends/gtk/groups/window_geometry.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "base/fatal_exit.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/end_signals.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk/web_data.hpp"
+#include "framework/backends/gtk/gtk3/gtk3_web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
 #include "framework/backends/gtk/web_sandbox.hpp"
 

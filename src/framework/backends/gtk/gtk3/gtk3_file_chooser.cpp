@@ -2,7 +2,7 @@
 // files that match the MIME types of the input's accept attribute, and hides its extensions
 // (accept=".pdf,image/png" shows PNGs only); this one offers the page's filter first and every
 // file after it, as browsers do, modal to the view's window.
-#include "framework/backends/gtk_shared/file_chooser.hpp"
+#include "framework/backends/gtk/file_chooser.hpp"
 
 #include <memory>
 

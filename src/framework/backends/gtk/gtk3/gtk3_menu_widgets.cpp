@@ -6,10 +6,10 @@
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "framework/backends/gtk_shared/desktop.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
+#include "framework/backends/gtk/desktop.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
 #include "framework/backends/gtk/gobject.hpp"
-#include "framework/backends/gtk_shared/recovery.hpp"
+#include "framework/backends/gtk/recovery.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {

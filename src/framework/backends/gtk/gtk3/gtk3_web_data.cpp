@@ -1,5 +1,5 @@
 // The web data's folders and cookies (web_data.hpp).
-#include "framework/backends/gtk/web_data.hpp"
+#include "framework/backends/gtk/gtk3/gtk3_web_data.hpp"
 
 #include <cstdio>
 #include <string>

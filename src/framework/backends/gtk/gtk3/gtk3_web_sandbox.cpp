@@ -1,4 +1,4 @@
-// The web processes' sandbox (web_sandbox.hpp).
+// The web processes' sandbox on WebKitGTK 4.1 (web_sandbox.hpp).
 #include "framework/backends/gtk/web_sandbox.hpp"
 
 #include <gio/gio.h>
@@ -120,5 +120,8 @@ void confine_web_content(WebKitWebContext* context) {
   (void)context;
 #endif
 }
+
+// WebKitGTK 4.1 is told through its web context: the shell never sets the switch.
+const char* sandbox_switch_set_by_shell() { return nullptr; }
 
 }  // namespace kestrin::framework

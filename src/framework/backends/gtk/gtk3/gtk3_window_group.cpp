@@ -1,7 +1,7 @@
 // plugin:window|… on GTK: the questions about one window that the command table
 // (framework/commands/window_commands.hpp) asks, answered from its widgets and GDK's monitors.
 #include "framework/commands/window_commands.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/groups/window_geometry.hpp"
 
 namespace kestrin::framework {

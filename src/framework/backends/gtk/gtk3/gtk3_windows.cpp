@@ -6,7 +6,7 @@
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk_shared/recovery.hpp"
+#include "framework/backends/gtk/recovery.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -6,16 +6,16 @@
 #include <iostream>
 
 #include "base/fatal_exit.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/end_signals.hpp"
-#include "framework/backends/gtk4/gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk4/menu_keyboard.hpp"
-#include "framework/backends/gtk4/web_data.hpp"
-#include "framework/backends/gtk4/web_memory.hpp"
-#include "framework/backends/gtk4/web_sandbox.hpp"
-#include "framework/backends/gtk4/x11/x11_outside_destroy.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_menu_keyboard.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_web_data.hpp"
+#include "framework/backends/gtk/web_memory.hpp"
+#include "framework/backends/gtk/web_sandbox.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_x11_outside_destroy.hpp"
 
 namespace kestrin::framework {
 namespace {

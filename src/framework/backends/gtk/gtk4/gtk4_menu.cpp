@@ -1,8 +1,8 @@
 // The standard menu: on Linux a menu bar in the main window, drawn from the portable standard
 // menu (create_default_menu) by the code that draws pages' menus.
-#include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk4/groups/menu_widgets.hpp"
-#include "framework/backends/gtk4/gobject.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/groups/menu_widgets.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 

@@ -1,8 +1,8 @@
-#include "framework/backends/gtk4/menu_focus.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_menu_focus.hpp"
 
 #include <memory>
 
-#include "framework/backends/gtk4/gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 namespace {

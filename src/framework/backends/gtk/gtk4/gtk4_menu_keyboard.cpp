@@ -1,11 +1,11 @@
-#include "framework/backends/gtk4/menu_keyboard.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_menu_keyboard.hpp"
 
 #include <gtk/gtk.h>
 
 #include <memory>
 
-#include "framework/backends/gtk4/gobject.hpp"
-#include "framework/backends/gtk4/menu_focus.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_menu_focus.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/backends/gtk4/groups/menu_widgets.hpp"
+#include "framework/backends/gtk/groups/menu_widgets.hpp"
 
 #include <gio/gio.h>
 
@@ -6,12 +6,12 @@
 #include <set>
 
 #include "framework/core/menus/menu_state.hpp"
-#include "framework/backends/gtk4/gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "framework/backends/gtk_shared/desktop.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
-#include "framework/backends/gtk4/gobject.hpp"
-#include "framework/backends/gtk_shared/recovery.hpp"
+#include "framework/backends/gtk/desktop.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/recovery.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {

@@ -2,8 +2,8 @@
 // never reaches a page (in a focused web view it would open the page's context menu, whose
 // pointer grab makes the window ignore close requests). The key watch sees the key all the
 // same: it reads raw events on a connection of its own, not the window's key events.
-#include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk_shared/x11/x11_keys.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework {
 namespace {

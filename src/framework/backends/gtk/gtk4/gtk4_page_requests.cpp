@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/backends/gtk_shared/desktop.hpp"
-#include "framework/backends/gtk_shared/file_chooser.hpp"
-#include "framework/backends/gtk4/gobject.hpp"
-#include "framework/backends/gtk4/gtk_backend.hpp"
+#include "framework/backends/gtk/desktop.hpp"
+#include "framework/backends/gtk/file_chooser.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 namespace {

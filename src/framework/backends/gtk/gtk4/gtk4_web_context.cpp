@@ -1,11 +1,11 @@
 // The run's web context, made by the first view that needs it, before its first web process: web
 // content's confinement decided first (WebKit reads it as the context is made), then the context
 // made with its memory settings, its downloads watched and the shell's scheme registered, once.
-#include "framework/backends/gtk_shared/downloads.hpp"
-#include "framework/backends/gtk4/gtk_backend.hpp"
-#include "framework/backends/gtk4/view_parts.hpp"
-#include "framework/backends/gtk4/web_memory.hpp"
-#include "framework/backends/gtk4/web_sandbox.hpp"
+#include "framework/backends/gtk/downloads.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/view_parts.hpp"
+#include "framework/backends/gtk/web_memory.hpp"
+#include "framework/backends/gtk/web_sandbox.hpp"
 
 namespace kestrin::framework {
 

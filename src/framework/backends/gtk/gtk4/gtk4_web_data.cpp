@@ -1,11 +1,11 @@
 // The web data's folders and cookies (web_data.hpp).
-#include "framework/backends/gtk4/web_data.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_web_data.hpp"
 
 #include <cstdio>
 #include <string>
 
-#include "framework/backends/gtk4/gobject.hpp"
-#include "framework/backends/gtk4/web_sandbox.hpp"
+#include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/web_sandbox.hpp"
 #include "framework/core/web_data/private_folder.hpp"
 
 namespace kestrin::framework {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "framework/backends/gtk4/gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 

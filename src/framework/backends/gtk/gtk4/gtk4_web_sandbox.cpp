@@ -1,12 +1,12 @@
-// The web processes' sandbox (web_sandbox.hpp).
-#include "framework/backends/gtk4/web_sandbox.hpp"
+// The web processes' sandbox on WebKitGTK 6.0 (web_sandbox.hpp).
+#include "framework/backends/gtk/web_sandbox.hpp"
 
 #include <gio/gio.h>
 
 #include <memory>
 #include <string>
 
-#include "framework/backends/gtk4/gobject.hpp"
+#include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
 namespace {

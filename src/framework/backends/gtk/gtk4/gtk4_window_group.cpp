@@ -4,8 +4,8 @@
 #include <X11/Xlib.h>
 
 #include "framework/commands/window_commands.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
-#include "framework/backends/gtk4/groups/window_geometry.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
+#include "framework/backends/gtk/groups/window_geometry.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "framework/backends/gtk4/gtk_backend.hpp"
+#include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk_shared/recovery.hpp"
-#include "framework/backends/gtk4/groups/window_geometry.hpp"
-#include "framework/backends/gtk4/x11/x11_surface.hpp"
+#include "framework/backends/gtk/recovery.hpp"
+#include "framework/backends/gtk/groups/window_geometry.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_x11_surface.hpp"
 
 namespace kestrin::framework {
 namespace {

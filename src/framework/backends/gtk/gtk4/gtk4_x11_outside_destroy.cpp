@@ -2,7 +2,7 @@
 // event to its xevent handlers before its own; a DestroyNotify that GDK did not ask for, of a
 // GtkWindow's surface, destroys the window there, so GDK then finds the surface already gone
 // the ordinary way (as after a destroy of its own).
-#include "framework/backends/gtk4/x11/x11_outside_destroy.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_x11_outside_destroy.hpp"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>

@@ -9,7 +9,7 @@
 
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk_shared/x11/x11_keys.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the one above.
 #include <X11/XKBlib.h>

@@ -1,6 +1,6 @@
 // Toplevel attributes through the X11 surface (x11_surface.hpp): EWMH (_NET_WM_STATE,
 // _NET_WM_DESKTOP, _NET_WM_WINDOW_TYPE) and ICCCM (WM_HINTS, WM_PROTOCOLS, WM_NORMAL_HINTS).
-#include "framework/backends/gtk4/x11/x11_surface.hpp"
+#include "framework/backends/gtk/gtk4/gtk4_x11_surface.hpp"
 
 #include <gdk/x11/gdkx.h>
 #include <X11/Xatom.h>

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk_shared/x11/x11_keys.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 
 namespace kestrin::framework::x11 {
 namespace {

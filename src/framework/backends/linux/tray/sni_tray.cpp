@@ -1,5 +1,5 @@
 // plugin:tray|…: tray icons as StatusNotifierItems on the session bus, spoken directly over
-// GDBus (framework/tray_model.hpp holds the commands' checks and answers). Each icon has its
+// GDBus (core/menus/tray_model.hpp holds the commands' checks and answers). Each icon has its
 // own bus connection, so it owns its own name and the desktop's tray host drops it the moment
 // the icon is removed; its menu is exported there as com.canonical.dbusmenu, drawn from the menu
 // table. Icons register with the StatusNotifierWatcher when it is there and again whenever one
@@ -7,13 +7,17 @@
 // as pixel data: no file is written, and the temporary folder a page names is only recorded.
 #include <unistd.h>
 
-#include <map>
+#include "framework/backends/linux/tray/sni_tray.hpp"
 
-#include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
-#include "framework/backends/gtk/groups/menu_widgets.hpp"
-#include "framework/backends/gtk/gobject.hpp"
+#include <gio/gio.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "framework/backends/linux/glib_owners.hpp"
+#include "framework/core/app_core.hpp"
+#include "framework/core/menus/accelerator.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/core/menus/tray_model.hpp"
@@ -98,6 +102,8 @@ struct IconBus {
   std::weak_ptr<core::AppCore> app;  // the record owns the backend that owns this
   std::uint64_t rid = 0;
   std::uint32_t revision = 1;
+  // The toolkit's hooks, the tray's: used only while `app` is held, which keeps the tray.
+  const TrayToolkit* toolkit = nullptr;
 };
 using IconBusPtr = std::shared_ptr<IconBus>;
 
@@ -122,8 +128,8 @@ struct Exported {
 
 }  // namespace
 
-// The tray's state on the bus, kept by the backend's DbusTray.
-struct gtk::TrayBus {
+// The tray's state on the bus, kept by the backend's SniTray.
+struct TrayBus {
   TrayBus() = default;
   TrayBus(const TrayBus&) = delete;
   TrayBus& operator=(const TrayBus&) = delete;
@@ -132,6 +138,7 @@ struct gtk::TrayBus {
   }
 
   std::weak_ptr<core::AppCore> app;
+  const TrayToolkit* toolkit = nullptr;  // the SniTray's, which owns this
   gtk::NodeInfoPtr interfaces{g_dbus_node_info_new_for_xml(interfaces_xml, nullptr)};
   gtk::GObjectPtr<GDBusConnection> session;  // watches for the watcher
   guint watch = 0;
@@ -140,8 +147,6 @@ struct gtk::TrayBus {
 };
 
 namespace {
-
-using gtk::TrayBus;
 
 // The application's tables, while it lives.
 MenuState* state_of(const std::weak_ptr<core::AppCore>& app) {
@@ -204,16 +209,13 @@ std::string dbusmenu_label(const std::string& text) {
   return out;
 }
 
-GVariant* png_of(const Image& image) {
-  auto pixbuf = pixbuf_of(image);
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr)) return nullptr;
-  gtk::CharsPtr owned(buffer);
-  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, owned.get(), size, 1);
+GVariant* png_of(const TrayToolkit& toolkit, const Image& image) {
+  std::vector<std::uint8_t> png = toolkit.png ? toolkit.png(image) : std::vector<std::uint8_t>{};
+  if (png.empty()) return nullptr;
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, png.data(), png.size(), 1);
 }
 
-GVariant* node_properties(const KeyConventions& conventions, const MenuNode* node) {
+GVariant* node_properties(const TrayToolkit& toolkit, const KeyConventions& conventions, const MenuNode* node) {
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
   if (!node) {
@@ -236,7 +238,7 @@ GVariant* node_properties(const KeyConventions& conventions, const MenuNode* nod
   if (node->kind == MenuKind::submenu)
     g_variant_builder_add(&props, "{sv}", "children-display", g_variant_new_string("submenu"));
   if (node->icon && node->icon->width)
-    if (GVariant* png = png_of(*node->icon)) g_variant_builder_add(&props, "{sv}", "icon-data", png);
+    if (GVariant* png = png_of(toolkit, *node->icon)) g_variant_builder_add(&props, "{sv}", "icon-data", png);
   if (!node->accelerator.empty()) {
     if (auto a = read_accelerator(node->accelerator, conventions)) {
       GVariantBuilder keys;
@@ -263,16 +265,16 @@ const MenuNode* bus_node(const MenuTable& menus, const TrayIcon& icon, gint32 id
   return find_node(menus, rid);
 }
 
-GVariant* layout(const KeyConventions& conventions, const MenuTable& menus, const TrayIcon& icon, gint32 id,
-                 gint32 depth) {
+GVariant* layout(const TrayToolkit& toolkit, const KeyConventions& conventions, const MenuTable& menus,
+                 const TrayIcon& icon, gint32 id, gint32 depth) {
   const MenuNode* node = bus_node(menus, icon, id);
   GVariantBuilder children;
   g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
   if (node && depth != 0)
     for (std::uint64_t child : node->children)
       if (child <= G_MAXINT32)
-        g_variant_builder_add(&children, "v", layout(conventions, menus, icon, gint32(child), depth < 0 ? -1 : depth - 1));
-  return g_variant_new("(i@a{sv}@av)", id, node_properties(conventions, id == 0 ? nullptr : node),
+        g_variant_builder_add(&children, "v", layout(toolkit, conventions, menus, icon, gint32(child), depth < 0 ? -1 : depth - 1));
+  return g_variant_new("(i@a{sv}@av)", id, node_properties(toolkit, conventions, id == 0 ? nullptr : node),
                        g_variant_builder_end(&children));
 }
 
@@ -280,11 +282,9 @@ void send_click(const AppHandle& app, const TrayIcon& icon, TrayButton button, g
   (void)emit_to(app, icon.owner, tray_event, tray_click_event(icon, button, x, y));
 }
 
-void popup_at_screen(const AppHandle& app, const TrayIcon& icon, gint32 x, gint32 y) {
-  if (!icon.menu) return;
-  GtkWidget* menu = build_gtk_menu(app, icon.menu, icon.owner);
-  GdkRectangle rect{x, y, 1, 1};
-  show_popup(app, menu, gdk_get_default_root_window(), rect);
+void popup_at_screen(const TrayToolkit& toolkit, const AppHandle& app, const TrayIcon& icon, gint32 x, gint32 y) {
+  if (!icon.menu || !toolkit.popup) return;
+  toolkit.popup(app, icon, x, y);
 }
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* method,
@@ -299,6 +299,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
   const AppHandle app{held};
   const MenuTable& menus = menu_state(*held).pages;
   const KeyConventions& conventions = held->backend->conventions();
+  const TrayToolkit& toolkit = *e->toolkit;
   std::string m = method;
   if (std::string(interface) == "org.kde.StatusNotifierItem") {
     gint32 a = 0, b = 0;
@@ -316,12 +317,12 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (m == "Activate") {
       send_click(app, copy, TrayButton::left, a, b);
-      if (copy.menu_on_left_click) popup_at_screen(app, copy, a, b);
+      if (copy.menu_on_left_click) popup_at_screen(toolkit, app, copy, a, b);
     } else if (m == "SecondaryActivate") {
       send_click(app, copy, TrayButton::middle, a, b);
     } else if (m == "ContextMenu") {
       send_click(app, copy, TrayButton::right, a, b);
-      popup_at_screen(app, copy, a, b);
+      popup_at_screen(toolkit, app, copy, a, b);
     }
     return;
   }
@@ -334,7 +335,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
       return;
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", e->revision,
-                                                                    layout(conventions, menus, *icon, parent, depth)));
+                                                                    layout(toolkit, conventions, menus, *icon, parent, depth)));
   } else if (m == "GetGroupProperties") {
     GVariantIter* iter = nullptr;
     g_variant_get(parameters, "(ai@as)", &iter, nullptr);
@@ -344,7 +345,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     gint32 id = 0;
     while (g_variant_iter_next(ids.get(), "i", &id)) {
       const MenuNode* node = bus_node(menus, *icon, id);
-      if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(conventions, id == 0 ? nullptr : node));
+      if (id == 0 || node) g_variant_builder_add(&out, "(i@a{sv})", id, node_properties(toolkit, conventions, id == 0 ? nullptr : node));
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&out)));
   } else if (m == "GetProperty") {
@@ -352,7 +353,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     const gchar* name = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &name);
     const MenuNode* node = bus_node(menus, *icon, id);
-    gtk::VariantPtr props(g_variant_ref_sink(node_properties(conventions, id == 0 ? nullptr : node)));
+    gtk::VariantPtr props(g_variant_ref_sink(node_properties(toolkit, conventions, id == 0 ? nullptr : node)));
     gtk::VariantPtr value((id == 0 || node) ? g_variant_lookup_value(props.get(), name, nullptr) : nullptr);
     if (!value) {
       g_dbus_method_invocation_return_dbus_error(invocation, "com.canonical.dbusmenu.Error.UnknownProperty", name);
@@ -386,7 +387,8 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     if (m == "Event") g_dbus_method_invocation_return_value(invocation, nullptr);
     else g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
     if (m == "Event") g_variant_builder_clear(&errors);
-    for (std::uint64_t rid : clicked) activate_menu_item(app, rid, owner);
+    if (toolkit.activate)
+      for (std::uint64_t rid : clicked) toolkit.activate(app, rid, owner);
   } else if (m == "AboutToShow") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
   } else if (m == "AboutToShowGroup") {
@@ -427,6 +429,7 @@ std::unique_ptr<Exported> export_icon(TrayBus& tb, std::uint64_t rid) {
   auto e = std::make_unique<Exported>();
   e->shared->app = tb.app;
   e->shared->rid = rid;
+  e->shared->toolkit = tb.toolkit;
   e->bus = gtk::adopt(g_dbus_connection_new_for_address_sync(
       address.get(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -475,23 +478,23 @@ void tray_changed(TrayBus& tb, const TrayTable& trays, std::uint64_t rid) {
 
 }  // namespace
 
-namespace gtk {
+SniTray::SniTray(TrayToolkit toolkit_) : toolkit(std::move(toolkit_)) {}
+SniTray::~SniTray() = default;
 
-DbusTray::DbusTray() = default;
-DbusTray::~DbusTray() = default;
-
-void DbusTray::follow(const AppHandle& app) {
+void SniTray::follow(const AppHandle& app) {
   if (bus) return;
   bus = std::make_unique<TrayBus>();
   TrayBus& tb = *bus;
   tb.app = app.state;
-  // The table's handler holds no handle of its own: the application owns the handler's state.
-  menu_state(app).trays.changed = [weak = std::weak_ptr<core::AppCore>(app.state)](std::uint64_t rid) {
+  tb.toolkit = &toolkit;
+  // The table's handler holds no handle of its own: the application owns the handler's state,
+  // and, through its backend, this tray.
+  menu_state(app).trays.changed = [weak = std::weak_ptr<core::AppCore>(app.state), this](std::uint64_t rid) {
     auto held = weak.lock();
     if (!held) return;
-    if (TrayBus* tray = backend_of(*held).dbus_tray.bus.get()) tray_changed(*tray, menu_state(*held).trays, rid);
+    if (bus) tray_changed(*bus, menu_state(*held).trays, rid);
   };
-  watch_menus(app);
+  if (toolkit.follow_menus) toolkit.follow_menus(app);
   tb.session = gtk::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!tb.session) return;
   tb.watch = g_bus_watch_name_on_connection(
@@ -505,17 +508,14 @@ void DbusTray::follow(const AppHandle& app) {
       &tb, nullptr);
 }
 
-}  // namespace gtk
-
-void tray_menus_changed(const AppHandle& app, std::uint64_t root) {
+void SniTray::menus_changed(const AppHandle& app, std::uint64_t root) {
   MenuState& state = menu_state(app);
   if (!find_node(state.pages, root)) {
     drop_menu(state.trays, root);
     return;
   }
-  TrayBus* tb = gtk::backend_of(app).dbus_tray.bus.get();
-  if (!tb) return;
-  for (auto& [rid, e] : tb->exported) {
+  if (!bus) return;
+  for (auto& [rid, e] : bus->exported) {
     const TrayIcon* icon = find_tray(state.trays, rid);
     if (!icon || icon->menu != root) continue;
     ++e->shared->revision;
