@@ -2,6 +2,8 @@
 // file choosers, context menus and page zoom. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "framework/backends/gtk/compat/gtk_compat.hpp"
 
 #include "framework/api/app.hpp"
@@ -17,6 +19,13 @@ struct GtkBackend;
 // context also turns spell checking on for it. Each request asks the test build's stand-ins of
 // the backend's options first.
 void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend);
+
+// What each toolkit connects its own way (gtk3/gtk3_page_requests.cpp, gtk4/gtk4_page_requests.cpp):
+// the context menu's report to the stand-ins, and on GTK 4 the print dialog made modal.
+void connect_toolkit_page_requests(WebKitWebView* view, gtk::GtkBackend& backend);
+
+// The engine's name for a context menu item's stock action (its nick), as the stand-ins report it.
+std::string context_menu_action_name(WebKitContextMenuAction action);
 
 // Spell checking in the languages of the user's locale, where dictionaries are installed.
 void enable_spell_checking(WebKitWebContext* context, const BuilderOptions& options);

@@ -2,7 +2,7 @@
 // network session on 6.0) and each download's signals become the core's
 // download events (core/downloads.hpp), and the core's answers are carried out here: the
 // destination set, or the download cancelled. Every signal handler is an entry from C, guarded.
-#include "framework/backends/gtk/downloads.hpp"
+#include "framework/backends/gtk/webkit_downloads.hpp"
 
 #include <memory>
 #include <optional>

@@ -16,6 +16,11 @@
 #include <webkit2/webkit2.h>
 #endif
 
+#include <string>
+#include <vector>
+
+#include "framework/backends/linux/glib_owners.hpp"
+
 namespace kestrin::framework::gtk {
 
 // A few calls GTK 4 renamed or reshaped, with the same effect on both.
@@ -62,6 +67,57 @@ inline void destroy_window(GtkWindow* window) {
   gtk_window_destroy(window);
 #else
   gtk_widget_destroy(GTK_WIDGET(window));
+#endif
+}
+
+// The window a widget is in, or null (GTK 4 calls it the widget's root).
+inline GtkWindow* window_of(GtkWidget* widget) {
+#if KESTRIN_GTK4
+  GtkRoot* root = gtk_widget_get_root(widget);
+  return root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
+#else
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  return GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+#endif
+}
+
+// The local paths of the files chosen in a file chooser. GTK 4 gives files: only those with a
+// local path count, as the GTK 3 chooser offers no others.
+inline std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
+  std::vector<std::string> paths;
+#if KESTRIN_GTK4
+  auto chosen = adopt(gtk_file_chooser_get_files(chooser));
+  const guint count = chosen ? g_list_model_get_n_items(chosen.get()) : 0;
+  for (guint i = 0; i < count; ++i) {
+    auto file = adopt(G_FILE(g_list_model_get_item(chosen.get(), i)));
+    CharsPtr path(file ? g_file_get_path(file.get()) : nullptr);
+    if (path) paths.emplace_back(path.get());
+  }
+#else
+  StringSListPtr names(gtk_file_chooser_get_filenames(chooser));
+  for (GSList* name = names.get(); name; name = name->next) paths.emplace_back(static_cast<char*>(name->data));
+#endif
+  return paths;
+}
+
+// Adds a filter just made to the chooser, which keeps it (on GTK 3 it takes the floating
+// reference; on GTK 4 filters are plain objects and the chooser takes a reference of its own).
+inline void add_new_filter(GtkFileChooser* chooser, GtkFileFilter* filter) {
+#if KESTRIN_GTK4
+  auto made = adopt(filter);
+  gtk_file_chooser_add_filter(chooser, made.get());
+#else
+  gtk_file_chooser_add_filter(chooser, filter);
+#endif
+}
+
+// Selects the file at `path` in the chooser.
+inline void select_path(GtkFileChooser* chooser, const char* path) {
+#if KESTRIN_GTK4
+  auto file = adopt(g_file_new_for_path(path));
+  (void)gtk_file_chooser_set_file(chooser, file.get(), nullptr);
+#else
+  gtk_file_chooser_select_filename(chooser, path);
 #endif
 }
 

@@ -1,6 +1,6 @@
 // The run's web context, made ready by the first view that uses it, before its first web process:
 // web content confined, its downloads watched and the shell's scheme registered, once.
-#include "framework/backends/gtk/downloads.hpp"
+#include "framework/backends/gtk/webkit_downloads.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 #include "framework/backends/gtk/web_sandbox.hpp"

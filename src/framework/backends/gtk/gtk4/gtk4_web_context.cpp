@@ -1,7 +1,7 @@
 // The run's web context, made by the first view that needs it, before its first web process: web
 // content's confinement decided first (WebKit reads it as the context is made), then the context
 // made with its memory settings, its downloads watched and the shell's scheme registered, once.
-#include "framework/backends/gtk/downloads.hpp"
+#include "framework/backends/gtk/webkit_downloads.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
