@@ -2,30 +2,12 @@
 // GtkApplication made (its loop is gtk_backend.cpp).
 #include <gdk/gdkx.h>
 
-
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/main_thread.hpp"
-#include "framework/backends/gtk/gtk3/gtk3_web_data.hpp"
+#include "framework/backends/gtk/web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
-#include "framework/backends/gtk/web_sandbox.hpp"
 
 namespace kestrin::framework {
-namespace {
-
-// Web data lives in the per-user places named by the application's identifier.
-gtk::GObjectPtr<WebKitWebContext> make_web_context(const BackendOptions& options) {
-  gtk::CharsPtr data_dir(g_build_filename(g_get_user_data_dir(), options.identifier.c_str(), nullptr));
-  gtk::CharsPtr cache_dir(g_build_filename(g_get_user_cache_dir(), options.identifier.c_str(), nullptr));
-  make_web_data_private(data_dir.get(), cache_dir.get());
-  auto manager = gtk::adopt(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  keep_cookies(manager.get(), data_dir.get());
-  auto web_context = new_site_web_context(manager.get());
-  start_sandbox_check(web_context.get());
-  return web_context;
-}
-
-}  // namespace
 
 bool on_main_thread() { return is_main_thread(); }
 
@@ -45,7 +27,7 @@ Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std
   g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
 
   auto backend = std::make_unique<gtk::GtkBackend>(options, std::move(app));
-  backend->web_context = make_web_context(backend->options);
+  backend->web_context = new_site_web_session(backend->options.identifier);
   backend->application = gtk::adopt(gtk_application_new(backend->options.identifier.c_str(),
                                                         G_APPLICATION_DEFAULT_FLAGS));
   if (!backend->application) return fail("the application identifier is not valid");

@@ -2,11 +2,10 @@
 // GtkApplication made (its loop is gtk_backend.cpp).
 #include <gdk/x11/gdkx.h>
 
-
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk/gtk4/gtk4_menu_keyboard.hpp"
-#include "framework/backends/gtk/gtk4/gtk4_web_data.hpp"
+#include "framework/backends/gtk/web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
 #include "framework/backends/gtk/web_sandbox.hpp"
 #include "framework/backends/gtk/gtk4/gtk4_x11_outside_destroy.hpp"
@@ -36,8 +35,8 @@ Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std
   // cost nothing at rest.
 
   auto backend = std::make_unique<gtk::GtkBackend>(options, std::move(app));
-  // The web context on it comes with the first view (web_context.cpp).
-  backend->network_session = new_site_network_session(backend->options.identifier);
+  // The web context on it comes with the first view (gtk4/gtk4_web_context.cpp).
+  backend->network_session = new_site_web_session(backend->options.identifier);
   backend->application = gtk::adopt(gtk_application_new(backend->options.identifier.c_str(),
                                                         G_APPLICATION_DEFAULT_FLAGS));
   if (!backend->application) return fail("the application identifier is not valid");
