@@ -3,7 +3,7 @@
 // backend object keeps the application's GTK objects (its GtkApplication, the run's web
 // context, the task queue, the idle sources); each window's GTK side is a WindowRecord, the
 // BackendWindow that the core's window entry owns.
-// Threads: as framework/backend.hpp says; everything here but post on the main thread.
+// Threads: as core/backend.hpp says; everything here but post on the main thread.
 #pragma once
 
 #include <functional>
@@ -60,7 +60,7 @@ struct WindowRecord final : BackendWindow {
   // The widget is being destroyed: nothing of it is touched from here on.
   void gone();
 
-  // BackendWindow (windows.cpp)
+  // BackendWindow (gtk3/gtk3_windows.cpp, gtk4/gtk4_windows.cpp)
   void load(const url::Url& address) override;
   void first_show(const WindowPlan& plan) override;
   Result<void> show() override;
@@ -147,7 +147,7 @@ struct GtkBackend final : Backend {
 
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
-  // app.cpp
+  // gtk_backend.cpp
   LoopEnd run_loop(std::function<void()> activate) override;
   void quit() override;
   bool on_main_thread() override;
@@ -160,7 +160,7 @@ struct GtkBackend final : Backend {
   const KeyConventions& conventions() override { return key_conventions; }
   TrayHost& tray() override { return sni_tray; }
 
-  // windows.cpp
+  // gtk3/gtk3_windows.cpp, gtk4/gtk4_windows.cpp
   Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) override;
   Result<std::optional<Monitor>> primary_monitor() override;
 
@@ -190,12 +190,14 @@ WindowRecord* find_record(core::AppCore& core, std::string_view label);
 // Every window's GTK side, in label order.
 std::vector<WindowRecord*> all_records(core::AppCore& core);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
-// A close request, exactly as the title bar's close button sends it (menu.cpp).
+// A close request, exactly as the title bar's close button sends it (gtk3/gtk3_menu.cpp,
+// gtk4/gtk4_menu.cpp).
 void request_close(GtkWindow* window);
 void setup_web_view(const AppHandle& app, WindowRecord& record);
 // Alerts, confirms, prompts and leave-page questions of the view's page (dialogs.cpp).
 void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label);
-// The shell's gesture keys never reach the window's pages (own_window_keys.cpp).
+// The shell's gesture keys never reach the window's pages (gtk3/gtk3_own_window_keys.cpp,
+// gtk4/gtk4_own_window_keys.cpp).
 void keep_gesture_keys_from_pages(GtkWindow* window);
 // Answers one page call (the message the bridge script posted); never throws.
 void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* message,

@@ -1,5 +1,5 @@
 // The menu group's drawing on GTK: the portable command table (core/menus/menu_model.hpp) asks,
-// groups/menu_widgets.cpp draws.
+// gtk3/gtk3_menu_widgets.cpp and gtk4/gtk4_menu_widgets.cpp draw.
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
 

@@ -1,4 +1,4 @@
-// Windows destroyed from outside (x11_outside_destroy.hpp): GDK's X11 display hands every X
+// Windows destroyed from outside (gtk4_x11_outside_destroy.hpp): GDK's X11 display hands every X
 // event to its xevent handlers before its own; a DestroyNotify that GDK did not ask for, of a
 // GtkWindow's surface, destroys the window there, so GDK then finds the surface already gone
 // the ordinary way (as after a destroy of its own).

@@ -1,4 +1,4 @@
-// Toplevel attributes through the X11 surface (x11_surface.hpp): EWMH (_NET_WM_STATE,
+// Toplevel attributes through the X11 surface (gtk4_x11_surface.hpp): EWMH (_NET_WM_STATE,
 // _NET_WM_DESKTOP, _NET_WM_WINDOW_TYPE) and ICCCM (WM_HINTS, WM_PROTOCOLS, WM_NORMAL_HINTS).
 #include "framework/backends/gtk/gtk4/gtk4_x11_surface.hpp"
 
