@@ -154,33 +154,6 @@ Result<void> window_gone(const WindowRecord& record) { return fail(core::no_wind
 
 }  // namespace
 
-WindowRecord* find_record(core::AppCore& core, std::string_view label) {
-  KESTRIN_REQUIRE_MAIN_THREAD();
-  WindowEntry* entry = core::find_entry(core, label);
-  // Every window of a GTK application is this backend's.
-  return entry ? static_cast<WindowRecord*>(entry->window.get()) : nullptr;
-}
-
-std::vector<WindowRecord*> all_records(core::AppCore& core) {
-  std::vector<WindowRecord*> records;
-  for (auto& [label, entry] : core.entries) {
-    if (entry.window) records.push_back(static_cast<WindowRecord*>(entry.window.get()));
-  }
-  return records;
-}
-
-void WindowRecord::gone() {
-  window = nullptr;
-  web_view = nullptr;
-  menu_bar = nullptr;
-  web_view_owner = {};
-  window_owner = {};
-}
-
-void WindowRecord::load(const url::Url& address) {
-  if (alive()) webkit_web_view_load_uri(web_view, address.href().c_str());
-}
-
 void WindowRecord::first_show(const WindowPlan& plan) {
   if (!alive()) return;
   GtkWidget* widget = GTK_WIDGET(window);
@@ -231,11 +204,6 @@ Result<void> WindowRecord::set_position(double x, double y) {
 bool WindowRecord::is_visible() { return alive() && gtk_widget_get_visible(GTK_WIDGET(window)); }
 
 bool WindowRecord::shows_recovery_page() { return alive() && showing_recovery_page(web_view); }
-
-void WindowRecord::run_script(const std::string& script) {
-  if (!alive()) return;
-  webkit_web_view_evaluate_javascript(web_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
 
 namespace gtk {
 
