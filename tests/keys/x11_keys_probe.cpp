@@ -39,7 +39,7 @@
 #endif
 #include "framework/backends/gtk_shared/x11/x11_keys.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
-#include "framework/commands/shortcut_commands.hpp"
+#include "framework/core/commands/shortcut_commands.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.

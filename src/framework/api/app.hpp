@@ -116,7 +116,6 @@ Result<void> emit(const AppHandle& app, std::string_view event, const nlohmann::
 
 // Runs `task` on the main thread, after the tasks posted before it. Fails once the loop is gone.
 Result<void> post(const AppHandle& app, std::function<void()> task);
-bool on_main_thread();
 // Runs `task` on the main thread once `delay` has passed, from the main loop: no thread waits.
 // Main thread.
 void post_after(const AppHandle& app, std::chrono::milliseconds delay, std::function<void()> task);

@@ -220,8 +220,4 @@ Result<std::optional<Monitor>> primary_monitor(const AppHandle& app) {
   return app.state->backend->primary_monitor();
 }
 
-Result<std::filesystem::path> downloads_folder(const AppHandle& app) {
-  return app.state->backend->folders().downloads();
-}
-
 }  // namespace kestrin::framework

@@ -18,6 +18,7 @@
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
+#include "framework/backends/gtk_shared/builtin_groups.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
 #include "framework/backends/linux/end_signals.hpp"
 #include "framework/backends/gtk/gobject.hpp"
@@ -132,7 +133,7 @@ struct GtkBackend final : Backend {
   GtkMenus gtk_menus;
   LinuxKeyConventions key_conventions;
   DbusTray dbus_tray;
-  std::vector<Service> groups;  // the backend's own command groups, made at the first lookup
+  GtkGroupQueries queries;  // what the command groups ask of GTK
 
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
@@ -142,7 +143,7 @@ struct GtkBackend final : Backend {
   bool on_main_thread() override;
   Result<void> post(std::function<void()> task) override;
   void when_idle(std::function<void()> task) override;
-  const Service* find_group(std::string_view name) override;
+  GroupQueries& group_queries() override;
   DefaultHandlerOpener& opener() override { return gio_opener; }
   StandardFolders& folders() override { return xdg_folders; }
   MenuHost& menus() override { return gtk_menus; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/downloads.hpp"
+#include "framework/core/downloads/downloads.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "gtk_backend.hpp"
 

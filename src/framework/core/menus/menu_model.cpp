@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 
 namespace kestrin::framework {
 namespace {

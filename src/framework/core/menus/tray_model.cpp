@@ -1,6 +1,6 @@
 #include "framework/core/menus/tray_model.hpp"
 
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/api/app.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "base/result.hpp"
 

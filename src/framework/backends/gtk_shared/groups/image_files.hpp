@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gobject.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 
 namespace kestrin::framework {
 

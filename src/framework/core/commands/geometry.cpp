@@ -1,4 +1,4 @@
-#include "framework/commands/geometry.hpp"
+#include "framework/core/commands/geometry.hpp"
 
 namespace kestrin::framework::commands {
 

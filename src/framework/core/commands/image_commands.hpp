@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "framework/api/app.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 
 namespace kestrin::framework::commands {
 

@@ -1,8 +1,8 @@
-#include "framework/commands/webview_commands.hpp"
+#include "framework/core/commands/webview_commands.hpp"
 
 #include <utility>
 
-#include "framework/commands/target.hpp"
+#include "framework/core/commands/target.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

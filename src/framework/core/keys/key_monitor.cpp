@@ -1,11 +1,9 @@
-// The key monitors, the permission questions, timers and the global-shortcut service over the
-// backend's key source, shortcut grabs and timers.
+// The key monitors and the permission questions (framework/api/key_monitor.hpp) over the
+// backend's key source.
 #include <utility>
 
-#include "framework/commands/shortcut_commands.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/core/main_thread_check.hpp"
-#include "framework/api/global_shortcut.hpp"
 #include "framework/api/key_monitor.hpp"
 
 namespace kestrin::framework {
@@ -47,19 +45,6 @@ bool is_process_trusted_with_prompt(const AppHandle& app) {
 
 bool is_process_trusted(const AppHandle& app) {
   return app.state->backend->key_source().trusted();
-}
-
-void post_after(const AppHandle& app, std::chrono::milliseconds delay, std::function<void()> task) {
-  core::AppCore& core = *app.state;
-  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
-  (void)core.backend->post_after(delay, std::move(task));
-}
-
-Service global_shortcut_service(ShortcutHandler handler) {
-  return commands::shortcut_service(
-      [](const AppHandle& app) -> ShortcutGrabs& { return app.state->backend->shortcut_grabs(); },
-      [](const AppHandle& app) -> const KeyConventions& { return app.state->backend->conventions(); },
-      std::move(handler));
 }
 
 }  // namespace kestrin::framework

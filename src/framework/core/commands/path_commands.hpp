@@ -11,7 +11,7 @@
 #include <string>
 
 #include "framework/api/app.hpp"
-#include "framework/commands/path_text.hpp"
+#include "framework/core/commands/path_text.hpp"
 
 namespace kestrin::framework::commands {
 

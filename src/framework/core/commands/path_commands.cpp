@@ -1,8 +1,8 @@
-#include "framework/commands/path_commands.hpp"
+#include "framework/core/commands/path_commands.hpp"
 
 #include <utility>
 
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

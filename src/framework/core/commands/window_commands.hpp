@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "framework/api/app.hpp"
-#include "framework/commands/geometry.hpp"
+#include "framework/core/commands/geometry.hpp"
 
 namespace kestrin::framework::commands {
 

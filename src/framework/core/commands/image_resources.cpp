@@ -1,4 +1,4 @@
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "framework/commands/window_commands.hpp"
+#include "framework/core/commands/window_commands.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "framework/commands/target.hpp"
+#include "framework/core/commands/target.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

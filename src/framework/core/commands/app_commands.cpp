@@ -1,4 +1,4 @@
-#include "framework/commands/app_commands.hpp"
+#include "framework/core/commands/app_commands.hpp"
 
 #include <utility>
 

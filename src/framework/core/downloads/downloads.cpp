@@ -2,7 +2,7 @@
 // framework's proposal in the Downloads folder, and the chosen name is reserved before the
 // backend lets the view write; a download that will not be finished takes that file, and only
 // that file, with it; the hook hears how it ended.
-#include "framework/core/downloads.hpp"
+#include "framework/core/downloads/downloads.hpp"
 
 #include <limits.h>
 #include <unistd.h>

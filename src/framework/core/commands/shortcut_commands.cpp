@@ -1,10 +1,10 @@
-#include "framework/commands/shortcut_commands.hpp"
+#include "framework/core/commands/shortcut_commands.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/core/menus/accelerator.hpp"
 

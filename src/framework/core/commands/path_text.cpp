@@ -1,4 +1,4 @@
-#include "framework/commands/path_text.hpp"
+#include "framework/core/commands/path_text.hpp"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "framework/commands/image_commands.hpp"
+#include "framework/core/commands/image_commands.hpp"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

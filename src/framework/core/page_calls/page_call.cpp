@@ -1,15 +1,13 @@
 // Settling a page call: the bridge script posts one text that carries the run's key first, then
-// the command's name and its arguments as JSON (framework/page_call_text.hpp). The call is
-// checked by the access rules, then goes to its service group or to the shell's command
-// handler; the answer travels as JSON text, [true, value] or [false, error text], so that no
-// text is cut at a NUL.
+// the command's name and its arguments as JSON (core/page_calls/page_call_text.hpp). The call is
+// checked by the access rules, then goes to its command group (core/commands/group_registry.hpp)
+// or to the shell's command handler; the answer travels as JSON text, [true, value] or [false,
+// error text], so that no text is cut at a NUL.
 #include <cstdio>
 #include <exception>
 
-#include "framework/commands/image_commands.hpp"
-#include "framework/commands/path_commands.hpp"
 #include "framework/core/app_core.hpp"
-#include "framework/core/menus/menu_state.hpp"
+#include "framework/core/commands/group_registry.hpp"
 #include "framework/page/embedded.hpp"
 #include "framework/core/page_calls/page_call_text.hpp"
 
@@ -29,7 +27,7 @@ CommandResult run_call(AppCore& core, CommandCall& call) {
   const std::string not_found = "Command " + call.name + " not found";
   try {
     if (auto service_name = access::service_of(call.name)) {
-      const Service* service = find_service(core, *service_name);
+      const Service* service = find_group(core, *service_name);
       std::string command = call.name.substr(call.name.find('|') + 1);
       if (!service || !service->commands.count(command)) return fail(not_found);
       call.command = command;
@@ -44,38 +42,6 @@ CommandResult run_call(AppCore& core, CommandCall& call) {
 }
 
 }  // namespace
-
-const Service* find_service(AppCore& core, std::string_view name) {
-  for (const Service& service : core.builder.services) {
-    if (service.name == name) return &service;
-  }
-  static const Service events = event_group();
-  if (name == events.name) return &events;
-  if (name == "path") {
-    if (!core.path_group) {
-      StandardFolders& folders = core.backend->folders();
-      commands::PathOperations operations;
-      operations.bases = [&folders] { return folders.bases(); };
-      operations.current_directory = [&folders] { return folders.current_directory(); };
-      operations.identifier = [](const AppHandle& app) { return framework::context(app).identifier; };
-      core.path_group = commands::path_service(std::move(operations));
-    }
-    return &*core.path_group;
-  }
-  if (name == "menu") {
-    if (!core.menu_group) core.menu_group = menu_service(menu_state(core).page_tables(), core.backend->menus());
-    return &*core.menu_group;
-  }
-  if (name == "tray") {
-    if (!core.tray_group) core.tray_group = tray_service(menu_state(core).tray_tables(), core.backend->tray());
-    return &*core.tray_group;
-  }
-  if (name == "resources") {
-    if (!core.resources_group) core.resources_group = commands::resources_service(menu_state(core).resources);
-    return &*core.resources_group;
-  }
-  return core.backend->find_group(name);
-}
 
 std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_view label,
                                               const std::string& page_url, std::string_view posted) {

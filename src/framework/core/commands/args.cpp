@@ -1,4 +1,4 @@
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/commands/image_pixels.hpp"
+#include "framework/core/commands/image_pixels.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "framework/commands/target.hpp"
+#include "framework/core/commands/target.hpp"
 
 namespace kestrin::framework::commands {
 
