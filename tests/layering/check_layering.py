@@ -12,6 +12,9 @@
   GTK backend has of its own it includes by a bare name (e.g. "gtk_backend.hpp"), which every GTK
   backend must provide in its own folder.
 - src/url, src/oauth and src/base include nothing of the framework.
+- The framework's API is closed: src/framework/api includes only api/ and the foundation
+  libraries below the framework (src/base, src/url), nothing of the core or a backend.
+- The shell (src/shell, src/fn_key, src/main.cpp) includes of the framework only its API.
 """
 import pathlib
 import re
@@ -25,6 +28,9 @@ SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 # The GTK backend and the tests that exercise its own files.
 BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/keys", "tests/groups", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
+API = "src/framework/api"
+API_MAY_INCLUDE = ("framework/api/", "base/", "url/")
+SHELL = ["src/shell", "src/fn_key", "src/main.cpp"]
 BACKEND_FOLDER = re.compile(r"^src/framework/backends/([^/]+)/")
 BACKEND_HEADER = re.compile(r"^framework/backends/([^/]+)/")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -46,6 +52,26 @@ def allowed_backends(own, gtk):
 
 def under(path, folders):
     return any(path == f or path.startswith(f + "/") for f in folders)
+
+
+def project_header(header):
+    """Whether the include names a header of this tree (its first folder is one of src/'s)."""
+    first = header.split("/", 1)[0]
+    return "/" in header and (ROOT / "src" / first).is_dir()
+
+
+def api_faults(rel, number, header):
+    """The API includes only itself and the foundation libraries."""
+    if not under(rel, [API]) or not project_header(header) or header.startswith(API_MAY_INCLUDE):
+        return []
+    return [f"{rel}:{number}: includes {header}; the API includes only framework/api/, base/ and url/"]
+
+
+def shell_faults(rel, number, header):
+    """The shell sees the framework only through its API."""
+    if not under(rel, SHELL) or not header.startswith("framework/") or header.startswith("framework/api/"):
+        return []
+    return [f"{rel}:{number}: includes {header}; the shell includes only the framework's API (framework/api/)"]
 
 
 def main():
@@ -83,6 +109,8 @@ def main():
                                       f" provides (missing in: {', '.join(missing) or 'no GTK backend found'})")
                 if header.startswith("framework/") and under(rel, NO_FRAMEWORK):
                     faults.append(f"{rel}:{number}: includes {header}; this folder builds without the framework")
+                faults += api_faults(rel, number, header)
+                faults += shell_faults(rel, number, header)
     for fault in faults:
         print(fault)
     if not any((ROOT / "src" / "framework" / "core").glob("*.cpp")):
