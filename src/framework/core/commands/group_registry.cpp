@@ -10,12 +10,12 @@
 #include "framework/core/commands/app_commands.hpp"
 #include "framework/core/commands/event_commands.hpp"
 #include "framework/core/commands/image_commands.hpp"
+#include "framework/core/commands/menu_commands.hpp"
 #include "framework/core/commands/path_commands.hpp"
+#include "framework/core/commands/tray_commands.hpp"
 #include "framework/core/commands/webview_commands.hpp"
 #include "framework/core/commands/window_commands.hpp"
-#include "framework/core/menus/menu_model.hpp"
 #include "framework/core/menus/menu_state.hpp"
-#include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework::core {
 namespace {

@@ -116,11 +116,6 @@ struct MenuBarRequest {
 };
 Result<MenuBarRequest> menu_bar_request(const MenuTable& menus, const nlohmann::json& args);
 
-// The plugin:menu group on explicit tables: the commands above for the calling web view, and
-// create_default {} → {rid, id} (texts from the application's product name), popup, the menu
-// bars and macOS's two menus drawn by `host`, which follows the table from the first command on.
-Service menu_service(MenuTables tables, MenuHost& host);
-
 // An item's activation: check items flip first. Separators, submenus, menus and disabled items
 // do nothing (none).
 struct Activation {
