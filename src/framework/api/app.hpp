@@ -102,8 +102,8 @@ struct Monitor {
 // none when the system names no primary monitor; an error when the query fails.
 Result<std::optional<Monitor>> primary_monitor(const AppHandle& app);
 
-// The user's Downloads folder as the platform's conventions name it (framework/downloads_folder.hpp's
-// rule on Linux). Main thread.
+// The user's Downloads folder as the platform's conventions name it (on Linux: HOME's, else the
+// account's home, joined with "Downloads"). Main thread.
 Result<std::filesystem::path> downloads_folder(const AppHandle& app);
 
 // --- events to pages ---------------------------------------------------------------------

@@ -126,7 +126,7 @@ bool is_events_request(const AppCore& core, std::string_view posted);
 // go, when there is no such window.
 bool wait_for_events(AppCore& core, std::string_view label, std::function<void(std::string)> answer);
 
-// --- page calls (page_calls/page_call.cpp) ------------------------------------------------------------
+// --- page calls (page_calls/page_call.cpp) ------------------------------------------------
 // The answer to one posted page call of the view `label` at `page_url`, or none when the call is
 // dropped (wrong or missing key). Never throws for what a page posts.
 std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_view label,

@@ -29,7 +29,7 @@
 
 namespace kestrin::framework {
 
-struct KeySource;     // framework/key_source.hpp
+struct KeySource;     // framework/core/keys/key_source.hpp
 struct ShortcutGrabs;
 struct MenuHost;      // framework/core/menus/menu_host.hpp
 struct KeyConventions;  // framework/core/menus/accelerator.hpp

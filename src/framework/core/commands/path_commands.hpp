@@ -1,4 +1,4 @@
-// plugin:path|…: path text operations with POSIX semantics (framework/path_commands.hpp), and the
+// plugin:path|…: path text operations with POSIX semantics (core/commands/path_text.hpp), and the
 // platform's standard directories.
 //   basename {path, ext?} · dirname {path} · extname {path} · normalize {path} → string
 //   is_absolute {path} → bool · join {paths: [string…]} · resolve {paths: [string…]} → string
