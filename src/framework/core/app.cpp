@@ -130,11 +130,4 @@ Result<std::filesystem::path> downloads_folder(const AppHandle& app) {
   return app.state->backend->folders().downloads();
 }
 
-const Asset* find_asset(const Context& context, const std::string& path) {
-  for (const Asset& asset : context.assets) {
-    if (asset.path == path) return &asset;
-  }
-  return nullptr;
-}
-
 }  // namespace kestrin::framework
