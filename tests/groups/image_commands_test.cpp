@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "framework/core/commands/image_commands.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
 
 namespace kestrin::framework {
 namespace {
