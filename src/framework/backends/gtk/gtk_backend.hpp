@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/linux/task_queue.hpp"
 #include "framework/backends/linux/timers.hpp"
+#include "framework/backends/linux/x11/x11_panel_keeper.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
@@ -45,6 +47,9 @@ struct WindowRecord final : BackendWindow {
   bool minimized = false;
   bool fullscreen = false;
   bool maximized = false;
+  // A window that never takes the focus is a panel: it asks for no attention and keeps its size
+  // and place, whatever the window manager does (watched from its realization).
+  std::optional<x11::PanelKeeper> panel;
 
   bool alive() const { return window != nullptr; }
   // The widget is being destroyed: nothing of it is touched from here on.

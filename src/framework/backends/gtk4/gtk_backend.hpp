@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "framework/backends/linux/task_queue.hpp"
 #include "framework/backends/linux/timers.hpp"
 #include "framework/backends/gtk4/x11/x11_surface.hpp"
+#include "framework/backends/linux/x11/x11_panel_keeper.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
@@ -51,6 +53,11 @@ struct WindowRecord final : BackendWindow {
   // Where the window's frame goes when it next maps (logical): asked for, or where it was when
   // it was hidden, since GTK 4 forgets a window's place across an unmap.
   std::optional<std::pair<int, int>> position;
+  // A window that never takes the focus is a panel: it asks for no attention and keeps its size
+  // and place, whatever the window manager does (watched from its realization, through the
+  // display's X events).
+  std::optional<x11::PanelKeeper> panel;
+  gtk::SignalConnection panel_events;
 
   bool alive() const { return window != nullptr; }
   // The widget is being destroyed: nothing of it is touched from here on.
