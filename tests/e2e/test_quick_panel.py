@@ -286,6 +286,12 @@ class Gestures(QuickPanelTest):
         self.assertEqual(self.desktop.active_window(), self.main)
 
 
+class GesturesUnderMutter(Gestures):
+    """mutter re-stacks on its own and marks what it does not focus: the panel still comes up
+    without taking the focus from the shell's window or another application's."""
+    WINDOW_MANAGER = "mutter"
+
+
 class Shortcut(QuickPanelTest):
     BINARY = "kestrin-e2e-shortcuts"
 
