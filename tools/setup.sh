@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
+  mutter icewm fluxbox  # window managers unlike openbox, for the window-manager cases
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts

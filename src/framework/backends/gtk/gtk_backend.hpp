@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "framework/backends/linux/task_queue.hpp"
 #include "framework/backends/linux/timers.hpp"
 #include "framework/backends/linux/tray/sni_tray.hpp"
+#include "framework/backends/linux/x11/x11_panel_keeper.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
@@ -49,12 +51,18 @@ struct WindowRecord final : BackendWindow {
   bool minimized = false;
   bool fullscreen = false;
   bool maximized = false;
+  // A window that never takes the focus is a panel: it asks for no attention and keeps its size
+  // and place, whatever the window manager does (watched from its realization: GTK 3 through a
+  // filter on its window, GTK 4 through the display's X events).
+  std::optional<x11::PanelKeeper> panel;
 #if KESTRIN_GTK4
   // What GTK 4 no longer says for the window, said through its X11 surface at every map.
   x11::SurfaceAttributes surface;
   // Where the window's frame goes when it next maps (logical): asked for, or where it was when
   // it was hidden, since GTK 4 forgets a window's place across an unmap.
   std::optional<std::pair<int, int>> position;
+  // The display's X event handler that feeds `panel`: the display outlives the window.
+  gtk::SignalConnection panel_events;
 #endif
 
   bool alive() const { return window != nullptr; }
