@@ -3,6 +3,7 @@
 // asked of the backend and of each request's answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,17 +108,24 @@ TEST(SignInPrompts, ARetryWaitingToBeShownSaysTheAnswerWasNotAccepted) {
   EXPECT_EQ(desk.log.back(), "show Hospital proxy (again)");
 }
 
-// The panel never shows a prompt: with no main-window request to join, its request is
-// cancelled at once, and its page is loaded again when the main window's page commits after a
-// sign-in, once.
-TEST(SignInPrompts, APanelRequestAloneIsCancelledAndReloadedAfterTheMainSignIn) {
+// The panel never shows a prompt of its own: its request is asked in the main window's prompt.
+// After the user cancelled that place, the panel's requests for it are cancelled at once (no
+// prompt coming back for a page in the background), and its page is loaded again when the main
+// window's page commits after a sign-in, once.
+TEST(SignInPrompts, APanelRequestIsAskedInTheMainPromptAndHeldBackAfterACancel) {
   Desk desk;
   desk.ask("panel", proxy(), AskingWindow::panel);
-  EXPECT_EQ(desk.log, (Log{"panel: cancelled"}));
-  EXPECT_FALSE(prompt_pending(desk.prompts));
+  desk.ask("main", proxy());
+  desk.cancel();
+  EXPECT_EQ(desk.log, (Log{"show Hospital proxy", "panel: cancelled", "main: cancelled"}));
 
-  on_main_page_committed(desk.prompts);  // a commit with no sign-in before it reloads nothing
-  EXPECT_EQ(desk.log.size(), 1u);
+  desk.ask("panel again", proxy(), AskingWindow::panel);
+  desk.ask("panel other realm", proxy("Archive proxy"), AskingWindow::panel);  // not declined: asked
+  EXPECT_EQ(desk.log, (Log{"show Hospital proxy", "panel: cancelled", "main: cancelled", "panel again: cancelled",
+                           "show Archive proxy"}));
+  desk.answer("ana", "pw0");
+  on_main_page_committed(desk.prompts);  // answered, but for the panel's other place only: no reload
+  EXPECT_EQ(desk.log.back(), "panel other realm: ana/pw0");
 
   desk.ask("main", proxy());
   desk.cancel();  // a cancel is no sign-in
@@ -128,8 +136,12 @@ TEST(SignInPrompts, APanelRequestAloneIsCancelledAndReloadedAfterTheMainSignIn) 
   desk.answer("ana", "pw1");
   on_main_page_committed(desk.prompts);
   on_main_page_committed(desk.prompts);
-  EXPECT_EQ(desk.log, (Log{"panel: cancelled", "show Hospital proxy", "main: cancelled", "show Hospital proxy",
-                           "main: ana/pw1", "reload panel"}));
+  EXPECT_EQ(desk.log.back(), "reload panel");
+  EXPECT_EQ(std::count(desk.log.begin(), desk.log.end(), "reload panel"), 1);
+
+  // Signed in: the panel's next request for the place is asked again.
+  desk.ask("panel", proxy(), AskingWindow::panel);
+  EXPECT_EQ(desk.log.back(), "show Hospital proxy");
 }
 
 TEST(SignInPrompts, NoReloadOfThePanelWhenItWaitedForTheAnswer) {
@@ -144,18 +156,17 @@ TEST(SignInPrompts, NoReloadOfThePanelWhenItWaitedForTheAnswer) {
 TEST(SignInPrompts, AWithdrawnRequestGetsNoAnswerAndItsPromptGoesWhenNobodyWaits) {
   Desk desk;
   auto a = desk.ask("a", proxy());
-  auto b = desk.ask("b", proxy());
+  auto panel = desk.ask("panel", proxy(), AskingWindow::panel);
   desk.ask("s", site());
   withdraw(desk.prompts, a);
-  EXPECT_EQ(desk.log, (Log{"show Hospital proxy"}));  // b still waits
-  desk.ask("panel", proxy(), AskingWindow::panel);
-  withdraw(desk.prompts, b);  // only the panel is left: a prompt for a page nobody sees
-  EXPECT_EQ(desk.log, (Log{"show Hospital proxy", "close", "panel: cancelled", "show Reports"}));
+  EXPECT_EQ(desk.log, (Log{"show Hospital proxy"}));  // the panel still waits
+  withdraw(desk.prompts, panel);
+  EXPECT_EQ(desk.log, (Log{"show Hospital proxy", "close", "show Reports"}));
   // An answer to the prompt that went is nobody's.
   answer_prompt(desk.prompts, desk.shown.front(), nullptr);
   EXPECT_TRUE(prompt_pending(desk.prompts));
   withdraw(desk.prompts, 12345);  // unknown: nothing
-  EXPECT_EQ(desk.log.size(), 4u);
+  EXPECT_EQ(desk.log.size(), 3u);
 }
 
 TEST(SignInPrompts, WithdrawingAQueuedRequestClosesNothingShown) {

@@ -20,6 +20,11 @@ Entry* entry_for(SignInPrompts& prompts, const SignInRequest& request) {
   return nullptr;
 }
 
+bool declined(const SignInPrompts& prompts, const SignInRequest& request) {
+  return std::any_of(prompts.declined.begin(), prompts.declined.end(),
+                     [&](const SignInRequest& place) { return same_place(place, request); });
+}
+
 // Shows the first entry if it is not shown yet. Called after every change to the queue's head.
 void show_first(SignInPrompts& prompts) {
   if (prompts.entries.empty()) return;
@@ -55,10 +60,13 @@ std::uint64_t ask(SignInPrompts& prompts, const SignInRequest& request, AskingWi
     entry->waiters.push_back(Waiter{id, from, std::move(answer)});
     return id;
   }
-  if (from == AskingWindow::panel) {
-    // Nothing of the main window's to wait for: the panel's page goes on without, and is
-    // loaded again once the main window has signed in.
-    prompts.panel_cancelled = true;
+  if (from == AskingWindow::panel && declined(prompts, request)) {
+    // The user said no to this place: the panel's page goes on without, and is loaded again
+    // once the main window has signed in.
+    if (!std::any_of(prompts.panel_cancelled.begin(), prompts.panel_cancelled.end(),
+                     [&](const SignInRequest& place) { return same_place(place, request); })) {
+      prompts.panel_cancelled.push_back(request);
+    }
     answer(nullptr);
     return id;
   }
@@ -77,19 +85,11 @@ void withdraw(SignInPrompts& prompts, std::uint64_t request) {
                                [request](const Waiter& w) { return w.id == request; });
     if (gone == entry.waiters.end()) continue;
     entry.waiters.erase(gone, entry.waiters.end());
-    // Only the main window's requests keep a prompt up: the panel's alone would be a prompt
-    // for a page nobody sees.
-    const bool main_waits = std::any_of(entry.waiters.begin(), entry.waiters.end(),
-                                        [](const Waiter& w) { return w.from == AskingWindow::main; });
-    if (main_waits) return;
+    if (!entry.waiters.empty()) return;
     const PromptId id = entry.id;
     const bool shown = entry.shown;
-    auto taken = take_out(prompts, id);
+    take_out(prompts, id);
     if (shown && prompts.close) prompts.close(id);
-    for (Waiter& left : taken->waiters) {
-      prompts.panel_cancelled = true;
-      left.answer(nullptr);
-    }
     show_first(prompts);
     return;
   }
@@ -98,16 +98,20 @@ void withdraw(SignInPrompts& prompts, std::uint64_t request) {
 void answer_prompt(SignInPrompts& prompts, PromptId prompt, const Credentials* credentials) {
   if (prompts.entries.empty() || prompts.entries.front().id != prompt || prompts.entries.front().turn) return;
   auto taken = take_out(prompts, prompt);
-  if (credentials) prompts.awaiting_main_page = true;
+  std::erase_if(prompts.declined, [&](const SignInRequest& place) { return same_place(place, taken->request); });
+  if (!credentials) {
+    prompts.declined.push_back(taken->request);
+  } else if (std::erase_if(prompts.panel_cancelled,
+                           [&](const SignInRequest& place) { return same_place(place, taken->request); })) {
+    prompts.reload_on_commit = true;
+  }
   for (Waiter& waiter : taken->waiters) waiter.answer(credentials);
   show_first(prompts);
 }
 
 void on_main_page_committed(SignInPrompts& prompts) {
-  if (!prompts.awaiting_main_page) return;
-  prompts.awaiting_main_page = false;
-  if (!prompts.panel_cancelled) return;
-  prompts.panel_cancelled = false;
+  if (!prompts.reload_on_commit) return;
+  prompts.reload_on_commit = false;
   if (prompts.reload_panel) prompts.reload_panel();
 }
 

@@ -2,9 +2,11 @@
 // proxy's 407, a site's 401) and every other turn that needs the user's answer in a prompt of the
 // main window (a client certificate's choice or its token's PIN) waits in one queue, and only the
 // first is shown. Requests for the same place (proxy or site, host, port, realm) are answered
-// once: later ones join the one queued. The quick panel never shows a prompt: its request joins
-// the main window's for the same place, or is cancelled at once, and the panel's page is loaded
-// again once the main window has signed in (credentials serve the whole network session).
+// once: later ones join the one queued. The quick panel never shows a prompt of its own: its
+// request is asked in the main window's prompt (WebKit asks once for a place across the whole
+// network session, so a request cancelled in the panel would cancel the main window's too).
+// Once the user has cancelled a place's prompt, the panel's further requests for it are
+// cancelled at once, and the panel's page is loaded again when the main window has signed in.
 //
 // The backend turns the platform's requests into ask(), draws the prompt the queue asks for
 // (show), and reports the user's answer (answer_prompt). Nothing here knows the platform.
@@ -61,13 +63,14 @@ struct SignInPrompts {
   };
   std::deque<Entry> entries;  // the first is the one shown
   std::uint64_t next_id = 1;
-  bool panel_cancelled = false;  // a panel request was cancelled since the main window signed in
-  bool awaiting_main_page = false;  // the main window answered: its page's commit means signed in
+  std::vector<SignInRequest> declined;  // places whose prompt the user cancelled, until a sign-in
+  std::vector<SignInRequest> panel_cancelled;  // places of panel requests cancelled since declined
+  bool reload_on_commit = false;  // one of them got credentials: the main page's commit reloads the panel
 };
 
 // A request for credentials from a view. Answers the request's id (for withdraw); its answer
-// comes through `answer` exactly once, unless it is withdrawn first. A panel request with no
-// main-window request for the same place to join is answered (cancelled) before ask returns.
+// comes through `answer` exactly once, unless it is withdrawn first. A panel request for a place
+// the user declined is answered (cancelled) before ask returns.
 std::uint64_t ask(SignInPrompts& prompts, const SignInRequest& request, AskingWindow from, SignInAnswer answer);
 
 // The platform gave up a request (its load was stopped): it gets no answer. A prompt nobody
@@ -78,8 +81,8 @@ void withdraw(SignInPrompts& prompts, std::uint64_t request);
 // gets the same answer, and the next prompt is shown. The password is not kept.
 void answer_prompt(SignInPrompts& prompts, PromptId prompt, const Credentials* credentials);
 
-// The main window's page committed: after an answer with credentials, it is signed in, and a
-// panel page cancelled meanwhile is loaded again.
+// The main window's page committed: after an answer with credentials for a place whose panel
+// request was cancelled, it is signed in, and the panel's page is loaded again.
 void on_main_page_committed(SignInPrompts& prompts);
 
 // For another prompt of the main window that must not stand beside a sign-in (a client

@@ -25,6 +25,9 @@ struct SignInRequest {
   bool encrypted = false;  // the connection that carries the credentials is TLS
   bool retry = false;      // the last answer to this place was not accepted
   bool can_remember = false;  // a Secret Service can keep the password (never the shell itself)
+  // A sign-in the platform remembered for the place (the desktop's keyring), offered filled in.
+  std::string proposed_user;
+  std::string proposed_password;
 };
 
 struct SignInText {
