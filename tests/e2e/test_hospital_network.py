@@ -13,6 +13,7 @@ import os
 import select
 import shutil
 import socket
+import ssl
 import subprocess
 import tempfile
 import threading
@@ -28,6 +29,7 @@ PROXY_SITE_PORT = 5271
 AUTH_SITE_PORT = 5272
 TLS_SITE_PORT = 5273
 PROXY_PORT = 5274
+TLS_BACK_PORT = 5275  # the plain site behind the TLS front on TLS_SITE_PORT
 PROMPT = "Kestrin: sign in"
 USER = "nurse.ana"
 PASSWORD = "Ward7-Secret!"
@@ -371,6 +373,143 @@ class SiteSignIn(NetworkTest):
         self.keys("ctrl+r")
         self.answer(USER, PASSWORD)
         self.site.wait_loaded("main")
+
+
+class TlsFront:
+    """TLS on 127.0.0.1:port with the given certificate, each connection relayed as it is to a
+    plain site on 127.0.0.1:back."""
+
+    def __init__(self, port, back, cert, key):
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(cert, key)
+        self.handshakes = 0  # connections that reached the handshake, refused ones too
+        self.listener = socket.create_server(("127.0.0.1", port))
+        self.back = back
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._relay, args=(conn,), daemon=True).start()
+
+    def _relay(self, conn):
+        self.handshakes += 1
+        try:
+            tls = self.context.wrap_socket(conn, server_side=True)
+        except (OSError, ssl.SSLError):
+            conn.close()
+            return
+        upstream = socket.create_connection(("127.0.0.1", self.back))
+        try:
+            while True:
+                readable, _, _ = select.select([tls, upstream], [], [], 60)
+                if not readable:
+                    return
+                for end in readable:
+                    data = end.recv(65536)
+                    if not data:
+                        return
+                    (upstream if end is tls else tls).sendall(data)
+                # TLS may hold decrypted bytes that select does not see.
+                while tls.pending():
+                    upstream.sendall(tls.recv(65536))
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            upstream.close()
+            tls.close()
+
+    def close(self):
+        # Wakes the accept that waits in the serving thread, which would keep the port.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+        self.thread.join(timeout=5)
+
+
+SYSTEM_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
+TLS_NAME = "reports." + SITE_NAME
+
+
+def make_authority(folder):
+    """A CA of the test's own and a certificate it issued for TLS_NAME; answers (CA, cert, key)."""
+    ca_key, ca_cert = folder / "ca.key", folder / "ca.pem"
+    key, request, cert, ext = folder / "site.key", folder / "site.csr", folder / "site.pem", folder / "site.ext"
+    run = lambda *argv: subprocess.run(argv, check=True, capture_output=True)
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_cert, "-days", "2",
+        "-subj", "/CN=Kestrin Ward Test CA")
+    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request, "-subj", f"/CN={TLS_NAME}")
+    ext.write_text(f"subjectAltName=DNS:{TLS_NAME}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    run("openssl", "x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
+        "-days", "2", "-extfile", ext)
+    return ca_cert, cert, key
+
+
+class PrivateAuthority(NetworkTest):
+    """An HTTPS site on a name of its own whose certificate the test's CA issued. The shell runs in
+    a private mount namespace (unshare -m) in which a trust bundle and a hosts file of the test's
+    own lie over the machine's; the machine's own files are never changed."""
+
+    BINARY = "kestrin-e2e-hospital-tls"
+
+    def setUp(self):
+        super().setUp()
+        self.folder = Path(tempfile.mkdtemp(prefix="kestrin-e2e-ca-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        ca, cert, key = make_authority(self.folder)
+        self.trusting = self.folder / "trusting.crt"
+        self.trusting.write_bytes(SYSTEM_BUNDLE.read_bytes() + b"\n" + ca.read_bytes())
+        self.site = Site(TLS_BACK_PORT)
+        self.addCleanup(self.site.close)
+        self.front = TlsFront(TLS_SITE_PORT, TLS_BACK_PORT, cert, key)
+        self.addCleanup(self.front.close)
+        # Only the proxy knows the site's name (the tests' network has no name service): a page
+        # that loads came through it, never around it.
+        self.proxy = Proxy(PROXY_PORT, {(TLS_NAME, TLS_SITE_PORT): ("127.0.0.1", TLS_SITE_PORT)})
+        self.addCleanup(self.proxy.close)
+
+    def private_trust(self, bundle):
+        """The wrapper that lays the test's trust bundle over the machine's, for the shell alone."""
+        return ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                f'mount --bind "{bundle}" "{SYSTEM_BUNDLE}" && exec "$0"']
+
+    def test_a_private_authority_in_the_trust_store_is_trusted(self):
+        self.proxy.asking = False
+        self.start_shell(env=self.proxy_env(), wrap=self.private_trust(self.trusting))
+        main = self.site.wait_loaded("main")
+        self.assertEqual(main["href"], f"https://{TLS_NAME}:{TLS_SITE_PORT}/")
+
+    def test_an_authority_not_in_the_store_is_refused_and_tried_again(self):
+        self.proxy.asking = False
+        self.start_shell(env=self.proxy_env(), wrap=self.private_trust(SYSTEM_BUNDLE))
+        self.wait_text("This connection is not private", "not issued by an authority this computer trusts")
+        tried = self.front.handshakes
+        wait_until(lambda: self.front.handshakes > tried, what="the shell to try again by itself")
+        self.assertEqual(self.site.reports_of("loaded"), [])
+
+    def test_through_the_proxy_with_a_sign_in_the_sites_cookie_outlives_a_restart(self):
+        wrap = self.private_trust(self.trusting)
+        self.start_shell(env=self.proxy_env(), wrap=wrap)
+        self.answer(USER, PASSWORD)
+        self.site.wait_loaded("main")
+        connect = [r for r in self.proxy.seen() if r[0] == "CONNECT"]
+        self.assertTrue(connect and all(r[1] == f"{TLS_NAME}:{TLS_SITE_PORT}" for r in connect), connect)
+        done = self.site.run_in("main", "document.cookie = 'ward=signed-in; max-age=3600; secure'; return 1")
+        self.assertTrue(done["ok"], done)
+        self.shell.stop()
+
+        self.start_shell(env=self.proxy_env(), wrap=wrap)
+        self.answer(USER, PASSWORD)  # the proxy's sign-in is not kept: asked again, once
+        wait_until(lambda: len(self.site.reports_of("loaded")) >= 3, what="the site after the restart")
+        cookie = self.site.run_in("main", "return document.cookie")
+        self.assertIn("ward=signed-in", cookie.get("value", ""), cookie)
+        self.assert_nothing_in_the_clear()
 
 
 if __name__ == "__main__":
