@@ -30,6 +30,7 @@ AUTH_SITE_PORT = 5272
 TLS_SITE_PORT = 5273
 PROXY_PORT = 5274
 TLS_BACK_PORT = 5275  # the plain site behind the TLS front on TLS_SITE_PORT
+PAC_PORT = 5276  # serves the proxy auto-configuration file
 PROMPT = "Kestrin: sign in"
 USER = "nurse.ana"
 PASSWORD = "Ward7-Secret!"
@@ -341,6 +342,36 @@ class ProxySignIn(NetworkTest):
         self.assertEqual(self.prompts(), [])
 
 
+class GnomeProxySettings(NetworkTest):
+    """Inside a GNOME session, GNOME's proxy settings (org.gnome.system.proxy, read through dconf on
+    the test's own session bus and HOME) in mode auto: the PAC file names the tests' proxy."""
+
+    def setUp(self):
+        super().setUp()
+        pac = (b'function FindProxyForURL(url, host) {\n'
+               b'  if (host == "' + SITE_NAME.encode() + b'") return "PROXY 127.0.0.1:' + str(PROXY_PORT).encode() + b'";\n'
+               b'  return "DIRECT";\n}\n')
+        self.pac_site = Site(PAC_PORT, extra_routes={
+            "/proxy.pac": lambda h: h._send(200, pac, "application/x-ns-proxy-autoconfig")})
+        self.addCleanup(self.pac_site.close)
+        self.site = Site(PROXY_SITE_PORT)
+        self.addCleanup(self.site.close)
+        self.proxy = Proxy(PROXY_PORT, {(SITE_NAME, PROXY_SITE_PORT): ("127.0.0.1", PROXY_SITE_PORT)})
+        self.addCleanup(self.proxy.close)
+        for key, value in (("autoconfig-url", f"http://127.0.0.1:{PAC_PORT}/proxy.pac"), ("mode", "auto")):
+            done = self.desktop.run(["gsettings", "set", "org.gnome.system.proxy", key, value])
+            self.assertEqual(done.returncode, 0, done.stderr)
+        # dconf's own process stops with the test's bus.
+
+    def test_a_pac_file_from_gnomes_settings_leads_through_the_proxy_and_its_sign_in(self):
+        self.start_shell(env={"XDG_CURRENT_DESKTOP": "GNOME"})
+        self.answer(USER, PASSWORD)
+        main = self.site.wait_loaded("main")
+        self.assertEqual(main["href"], f"http://{SITE_NAME}:{PROXY_SITE_PORT}/")
+        self.assertTrue(self.pac_site.requests_to(lambda r: r["path"] == "/proxy.pac"))
+        self.assertTrue(self.proxy.tried(f"{USER}:{PASSWORD}"))
+
+
 class SiteSignIn(NetworkTest):
     """A site that answers 401 with Basic, without a proxy."""
 
@@ -364,6 +395,15 @@ class SiteSignIn(NetworkTest):
         self.answer(USER, "not-the-password")
         self.answer(USER, PASSWORD)
         self.site.wait_loaded("main")
+
+    def test_ntlm_asks_through_the_same_prompt(self):
+        def ntlm(handler):
+            return handler._send(401, b"<h1>Ward reports: NTLM sign-in required</h1>", "text/html",
+                                 {"WWW-Authenticate": "NTLM"})
+        self.site.routes.update({"/": ntlm, "/quick": ntlm})
+        self.start_shell()
+        self.cancel()
+        self.wait_text("NTLM sign-in required")
 
     def test_a_cancel_shows_the_sites_own_answer(self):
         self.start_shell()
