@@ -9,6 +9,7 @@ or Escape. What the main window shows is read by selecting and copying its text.
 """
 
 import base64
+import json
 import os
 import select
 import shutil
@@ -370,6 +371,84 @@ class GnomeProxySettings(NetworkTest):
         self.assertEqual(main["href"], f"http://{SITE_NAME}:{PROXY_SITE_PORT}/")
         self.assertTrue(self.pac_site.requests_to(lambda r: r["path"] == "/proxy.pac"))
         self.assertTrue(self.proxy.tried(f"{USER}:{PASSWORD}"))
+
+
+# What a screen reader finds in the sign-in prompt, over AT-SPI: the fields and buttons with the
+# names it would read, and the names of the labels that label them.
+ATSPI_CLIENT = r"""
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+def walk(node, found, depth=0):
+    if node is None or depth > 30:
+        return
+    role = node.get_role_name()
+    if role in ("text", "password text", "entry", "push button", "check box"):
+        labels = []
+        for relation in node.get_relation_set():
+            if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+                labels += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+        found.append({"role": role, "name": node.get_name(), "labelled_by": labels})
+    for i in range(node.get_child_count()):
+        walk(node.get_child_at_index(i), found, depth + 1)
+
+desktop = Atspi.get_desktop(0)
+found = []
+for a in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(a)
+    for w in range(app.get_child_count() if app else 0):
+        window = app.get_child_at_index(w)
+        if window is not None and window.get_name() == sys.argv[1]:
+            walk(window, found)
+print(json.dumps(found))
+"""
+
+
+class PromptAccessibility(NetworkTest):
+    BINARY = "kestrin-e2e-hospital-401"
+
+    def setUp(self):
+        super().setUp()
+        self.site = Site(AUTH_SITE_PORT, extra_routes=guarded_page("Ward reports"))
+        self.addCleanup(self.site.close)
+
+    def test_a_screen_reader_names_the_prompts_fields_and_buttons(self):
+        # The accessibility bus is started on the test's own session bus.
+        self.start_shell(env={"NO_AT_BRIDGE": None})
+        prompt = self.wait_prompt()
+        seen = []
+
+        def named():
+            done = self.desktop.run(["/usr/bin/python3", "-c", ATSPI_CLIENT, PROMPT], timeout=20)
+            seen[:] = [done.stdout, done.stderr[-500:]]
+            try:
+                found = json.loads(done.stdout or "[]")
+            except ValueError:
+                return None
+            names = {(f["role"], f["name"]) for f in found}
+            if not found:
+                return None
+            fields = [f for f in found if f["role"] in ("text", "password text", "entry")]
+            wanted = {"User name", "Password"}
+            if {f["name"] for f in fields} >= wanted:
+                return found
+            return None
+
+        try:
+            found = wait_until(named, interval=0.5, what="the prompt's fields over AT-SPI")
+        except AssertionError:
+            raise AssertionError(f"AT-SPI showed {seen}")
+        by_name = {f["name"]: f for f in found if f["role"] in ("text", "password text", "entry")}
+        self.assertEqual(by_name["Password"]["role"], "password text")
+        for field in ("User name", "Password"):
+            self.assertIn(field, by_name[field]["labelled_by"])
+        # Named once, as read: no mnemonic mark, no text twice.
+        buttons = sorted(f["name"] for f in found if f["role"] == "push button")
+        self.assertEqual(buttons, ["Cancel", "Sign In"])
+        self.answer(USER, PASSWORD)
+        self.site.wait_loaded("main")
 
 
 class SiteSignIn(NetworkTest):

@@ -31,6 +31,12 @@ struct OpenPrompt {
   }
 };
 
+// A mnemonic button's name for a screen reader from its label alone: GTK 4.8 also gives it its
+// text with the mnemonic mark as a label of its own, and reads both ("_Cancel Cancel").
+void name_from_label(GtkWidget* button) {
+  gtk_accessible_reset_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL);
+}
+
 GtkWidget* text_label(const std::string& text, bool bold = false) {
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_wrap(GTK_LABEL(label), TRUE);
@@ -84,6 +90,8 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
       text.title.c_str(), parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       text.cancel_label.c_str(), GTK_RESPONSE_CANCEL, text.sign_in_label.c_str(), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  name_from_label(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL));
+  name_from_label(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
 
   GtkWidget* grid = gtk_grid_new();
@@ -116,6 +124,7 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
   attach_labelled(GTK_GRID(grid), row++, text.password_label, prompt->password);
   if (spec.offer_remember) {
     prompt->remember = gtk_check_button_new_with_mnemonic(text.remember_label.c_str());
+    name_from_label(prompt->remember);
     gtk_grid_attach(GTK_GRID(grid), prompt->remember, 1, row++, 1, 1);
   }
   gtk_box_append(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
