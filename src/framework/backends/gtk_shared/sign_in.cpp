@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/backends/gtk_shared/recovery.hpp"
 #include "framework/backends/gtk_shared/sign_in_dialog.hpp"
