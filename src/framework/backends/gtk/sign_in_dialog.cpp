@@ -89,9 +89,9 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
+GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& content,
                                std::function<void(const Credentials*)> done) {
-  const SignInText& text = spec.text;
+  const SignInText& text = content.text;
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
       text.title.c_str(), parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       text.cancel_label.c_str(), GTK_RESPONSE_CANCEL, text.sign_in_label.c_str(), GTK_RESPONSE_OK, nullptr);
@@ -117,11 +117,11 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
   auto owned = std::make_unique<OpenPrompt>();
   OpenPrompt* prompt = owned.get();
   prompt->done = std::move(done);
-  prompt->user = labelled_entry(GTK_GRID(grid), row++, text.user_label, spec.user);
-  prompt->password = labelled_entry(GTK_GRID(grid), row++, text.password_label, spec.password);
+  prompt->user = labelled_entry(GTK_GRID(grid), row++, text.user_label, content.user);
+  prompt->password = labelled_entry(GTK_GRID(grid), row++, text.password_label, content.password);
   gtk_entry_set_visibility(GTK_ENTRY(prompt->password), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(prompt->password), GTK_INPUT_PURPOSE_PASSWORD);
-  if (spec.offer_remember) {
+  if (content.offer_remember) {
     prompt->remember = gtk_check_button_new_with_mnemonic(text.remember_label.c_str());
     name_for_screen_reader(prompt->remember, text.remember_label);
     gtk_grid_attach(GTK_GRID(grid), prompt->remember, 1, row++, 1, 1);
@@ -140,7 +140,7 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
   }
   g_object_set_data(G_OBJECT(dialog), prompt_key, prompt);
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::move(owned));
-  gtk_widget_grab_focus(spec.user.empty() ? prompt->user : prompt->password);
+  gtk_widget_grab_focus(content.user.empty() ? prompt->user : prompt->password);
   gtk_window_present(GTK_WINDOW(dialog));
   return dialog;
 }

@@ -83,9 +83,9 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
+GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& content,
                                std::function<void(const Credentials*)> done) {
-  const SignInText& text = spec.text;
+  const SignInText& text = content.text;
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
       text.title.c_str(), parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       text.cancel_label.c_str(), GTK_RESPONSE_CANCEL, text.sign_in_label.c_str(), GTK_RESPONSE_OK, nullptr);
@@ -115,14 +115,14 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
   OpenPrompt* prompt = owned.get();
   prompt->done = std::move(done);
   prompt->user = gtk_entry_new();
-  gtk_editable_set_text(GTK_EDITABLE(prompt->user), spec.user.c_str());
+  gtk_editable_set_text(GTK_EDITABLE(prompt->user), content.user.c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(prompt->user), TRUE);
   attach_labelled(GTK_GRID(grid), row++, text.user_label, prompt->user);
   prompt->password = gtk_password_entry_new();
-  gtk_editable_set_text(GTK_EDITABLE(prompt->password), spec.password.c_str());
+  gtk_editable_set_text(GTK_EDITABLE(prompt->password), content.password.c_str());
   g_object_set(prompt->password, "activates-default", TRUE, nullptr);
   attach_labelled(GTK_GRID(grid), row++, text.password_label, prompt->password);
-  if (spec.offer_remember) {
+  if (content.offer_remember) {
     prompt->remember = gtk_check_button_new_with_mnemonic(text.remember_label.c_str());
     name_from_label(prompt->remember);
     gtk_grid_attach(GTK_GRID(grid), prompt->remember, 1, row++, 1, 1);
@@ -140,7 +140,7 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
   }
   g_object_set_data(G_OBJECT(dialog), prompt_key, prompt);
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::move(owned));
-  gtk_window_set_focus(GTK_WINDOW(dialog), spec.user.empty() ? prompt->user : prompt->password);
+  gtk_window_set_focus(GTK_WINDOW(dialog), content.user.empty() ? prompt->user : prompt->password);
   gtk_window_present(GTK_WINDOW(dialog));
   return dialog;
 }

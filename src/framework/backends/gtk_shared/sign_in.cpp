@@ -163,13 +163,13 @@ WindowRecord* record_of(RunPrompts& run, const std::string& label) {
 
 void show_prompt(RunPrompts& run, PromptId id, const SignInRequest& request) {
   WindowRecord* main = record_of(run, main_label);
-  SignInDialogSpec spec;
-  spec.text = sign_in_text(request, run.product);
-  spec.offer_remember = request.can_remember;
-  spec.user = request.proposed_user;
-  spec.password = request.proposed_password;
+  SignInDialogContent content;
+  content.text = sign_in_text(request, run.product);
+  content.offer_remember = request.can_remember;
+  content.user = request.proposed_user;
+  content.password = request.proposed_password;
   RunPrompts* owner = &run;
-  GtkWidget* dialog = open_sign_in_dialog(main && main->alive() ? main->window : nullptr, spec,
+  GtkWidget* dialog = open_sign_in_dialog(main && main->alive() ? main->window : nullptr, content,
                                           [owner, id](const Credentials* credentials) {
                                             owner->dialogs.erase(id);
                                             answer_prompt(owner->prompts, id, credentials);

@@ -15,7 +15,7 @@
 
 namespace kestrin::framework {
 
-struct SignInDialogSpec {
+struct SignInDialogContent {
   SignInText text;
   bool offer_remember = false;
   std::string user;      // proposed by the platform (a remembered sign-in), or empty
@@ -24,7 +24,7 @@ struct SignInDialogSpec {
 
 // Opens the prompt; done gets the user's answer (credentials, or null: cancelled or closed)
 // exactly once, unless close_sign_in_dialog takes the prompt down first.
-GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogSpec& spec,
+GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& content,
                                std::function<void(const Credentials*)> done);
 
 // Takes the prompt down without an answer.
