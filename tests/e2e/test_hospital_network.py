@@ -196,6 +196,13 @@ class NetworkTest(unittest.TestCase):
                 return window
         return None
 
+    def find_panel(self):
+        for window in self.desktop.windows_named("Kestrin", only_visible=True):
+            geometry = self.desktop.geometry(window)
+            if (geometry.get("width"), geometry.get("height")) == (420, 76):
+                return window
+        return None
+
     def proxy_env(self):
         return {"http_proxy": f"http://127.0.0.1:{PROXY_PORT}/", "https_proxy": f"http://127.0.0.1:{PROXY_PORT}/"}
 
@@ -307,6 +314,13 @@ class ProxySignIn(NetworkTest):
         # Every request went through the proxy (nothing else knows the site's name), and none
         # after the sign-in without the credentials.
         self.assertTrue(self.proxy.tried(f"{USER}:{PASSWORD}"))
+        # The panel, shown now with the Fn-role key, shows its page and no prompt.
+        wait_until(lambda: self.desktop.active_window() == self.window, what="the main window to take focus")
+        self.desktop.run(["xdotool", "key", "Menu"])
+        panel = wait_until(self.find_panel, what="the quick panel to show")
+        self.assertEqual(self.desktop.map_state(panel), "IsViewable")
+        self.assertEqual(len(self.site.reports_of("loaded")), 2)
+        self.assertEqual(self.prompts(), [])
         self.assert_nothing_in_the_clear()
 
     def test_a_wrong_password_asks_again(self):
