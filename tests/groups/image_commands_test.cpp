@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/commands/image_commands.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
 
 namespace kestrin::framework {
 namespace {

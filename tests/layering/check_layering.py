@@ -12,6 +12,10 @@
   GTK backend has of its own it includes by a bare name (e.g. "gtk_backend.hpp"), which every GTK
   backend must provide in its own folder.
 - src/url, src/oauth and src/base include nothing of the framework.
+- Every header's file name is unique in src/, tests/, bench/ and fuzz/, and every quoted include
+  of a file of the tree names one file whatever the include path: it is found next to the
+  including file or from src/ (not both, as two files), never only through another folder on
+  the include path (header_name_faults).
 """
 import pathlib
 import re
@@ -48,8 +52,52 @@ def under(path, folders):
     return any(path == f or path.startswith(f + "/") for f in folders)
 
 
-def main():
+HEADERS = {".h", ".hh", ".hpp"}
+TREE = ("src", "tests", "bench", "fuzz")
+
+
+def header_name_faults(root):
+    """Two headers of one file name, and includes that resolve by the include path.
+
+    An include such as "gtk_backend.hpp", found through whichever backend folder is on the
+    include path, names a different file in each build: a reader, grep or an IDE cannot tell
+    which is meant. Every header name is unique, and a quoted include must be found next to
+    the including file or from src/, the tree's one include root.
+    """
     faults = []
+    files = [f for folder in TREE for f in sorted((root / folder).rglob("*"))
+             if f.is_file() and f.suffix in SOURCES]
+    by_name = {}
+    for file in files:
+        if file.suffix in HEADERS:
+            by_name.setdefault(file.name, []).append(file.relative_to(root).as_posix())
+    for name, paths in sorted(by_name.items()):
+        if len(paths) > 1:
+            faults.append(f"{paths[0]}: header name {name} also used by {', '.join(paths[1:])};"
+                          " every header name is unique in the tree")
+    tree_files = [f.relative_to(root).as_posix() for f in files]
+    for file in files:
+        rel = file.relative_to(root).as_posix()
+        for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+            quoted = QUOTED.match(line)
+            if not quoted:
+                continue
+            header = quoted.group(1)
+            places = {p.resolve() for p in (file.parent / header, root / "src" / header) if p.is_file()}
+            if len(places) > 1:
+                found = ", ".join(sorted(p.relative_to(root).as_posix() for p in places))
+                faults.append(f"{rel}:{number}: includes {header}, which is two files ({found}):"
+                              " which one depends on the include path")
+            elif not places:
+                elsewhere = [t for t in tree_files if t.endswith("/" + header)]
+                if elsewhere:
+                    faults.append(f"{rel}:{number}: includes {header}, found only through the include path"
+                                  f" ({', '.join(elsewhere)}): include it by its path from src/")
+    return faults
+
+
+def main():
+    faults = header_name_faults(ROOT)
     gtk = gtk_backends()
     for folder in ("src", "tests"):
         for file in sorted((ROOT / folder).rglob("*")):
