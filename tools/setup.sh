@@ -22,6 +22,10 @@ packages=(
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
+  # the hospital network test: GNOME's proxy settings (gsettings on dconf) with a PAC file, whose
+  # script only libproxy's WebKit plugin runs (GLib's PAC runner uses libproxy)
+  libglib2.0-bin dconf-gsettings-backend dconf-service gsettings-desktop-schemas glib-networking-services
+  libproxy1-plugin-webkit
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
   lintian devscripts appstream man-db groff-base gzip libglib2.0-bin
