@@ -35,7 +35,7 @@
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/x11/x11_keys.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
-#include "framework/commands/shortcut_commands.hpp"
+#include "framework/core/commands/shortcut_commands.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.

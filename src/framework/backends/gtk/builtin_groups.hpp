@@ -1,23 +1,25 @@
-// The framework's command groups that GTK draws itself (app, image, webview, window), reached
-// as "plugin:<group>|<command>" once the access rules admit the call. The event, path, menu,
-// tray and resources groups are the core's.
+// What the framework's command groups ask of GTK (framework/core/backend.hpp's GroupQueries): the
+// web engine's version, images decoded with gdk-pixbuf, files read with GLib, and one window or
+// web view by its label. The groups themselves are the core's (core/commands/group_registry.hpp).
 #pragma once
 
-#include <vector>
+#include <memory>
+#include <string>
 
-#include "framework/api/app.hpp"
-#include "framework/commands/image_resources.hpp"
-#include "framework/core/app_core.hpp"
+#include "framework/core/backend.hpp"
 
 namespace kestrin::framework {
 
-// The groups of one application, over its tables. Main thread.
-std::vector<Service> builtin_groups(core::AppCore& core);
+struct GtkGroupQueries final : GroupQueries {
+  std::string web_engine_version() override;
+  Result<Image> decode_image(std::span<const std::uint8_t> bytes) override;
+  Result<std::vector<std::uint8_t>> read_file(const std::string& path) override;
+  std::unique_ptr<commands::WindowQueries> window(const AppHandle& app, const std::string& label) override;
+  std::unique_ptr<commands::WebViewQueries> webview(const AppHandle& app, const std::string& label) override;
+};
 
-// Each group's commands; defined one file per group.
-Service app_group();
-Service image_group(ResourceTable& resources);
-Service webview_group();
-Service window_group();
+// One window's or web view's questions; defined one file per group.
+std::unique_ptr<commands::WindowQueries> window_queries(const AppHandle& app, const std::string& label);
+std::unique_ptr<commands::WebViewQueries> webview_queries(const AppHandle& app, const std::string& label);
 
 }  // namespace kestrin::framework

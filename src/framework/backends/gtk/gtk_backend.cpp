@@ -1,11 +1,10 @@
 // The GTK backend object's event loop: launches passed to the core, another instance's launch
-// handed over, task posting, idle tasks and the backend's command groups. The toolkit's start
+// handed over, task posting, idle tasks and what the command groups ask of GTK. The toolkit's start
 // (make_backend) is gtk3/gtk3_app.cpp or gtk4/gtk4_app.cpp.
 #include <list>
 #include <string>
 
 #include "base/fatal_exit.hpp"
-#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/end_signals.hpp"
@@ -85,16 +84,7 @@ void GtkBackend::remove_idle_tasks() {
   for (const IdleTask& held : waiting) g_source_remove(held.source);
 }
 
-const Service* GtkBackend::find_group(std::string_view name) {
-  if (groups.empty()) {
-    auto app = self.lock();
-    if (!app) return nullptr;
-    groups = builtin_groups(*app);
-  }
-  for (const Service& group : groups)
-    if (group.name == name) return &group;
-  return nullptr;
-}
+GroupQueries& GtkBackend::group_queries() { return queries; }
 
 }  // namespace gtk
 }  // namespace kestrin::framework

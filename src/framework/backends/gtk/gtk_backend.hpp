@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
 #include "framework/backends/linux/end_signals.hpp"
 #include "framework/backends/gtk/compat/gtk_compat.hpp"
@@ -26,6 +28,7 @@
 #include "framework/backends/linux/task_queue.hpp"
 #include "framework/backends/linux/timers.hpp"
 #include "framework/backends/linux/tray/sni_tray.hpp"
+#include "framework/backends/linux/x11/x11_panel_keeper.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
@@ -48,12 +51,18 @@ struct WindowRecord final : BackendWindow {
   bool minimized = false;
   bool fullscreen = false;
   bool maximized = false;
+  // A window that never takes the focus is a panel: it asks for no attention and keeps its size
+  // and place, whatever the window manager does (watched from its realization: GTK 3 through a
+  // filter on its window, GTK 4 through the display's X events).
+  std::optional<x11::PanelKeeper> panel;
 #if KESTRIN_GTK4
   // What GTK 4 no longer says for the window, said through its X11 surface at every map.
   x11::SurfaceAttributes surface;
   // Where the window's frame goes when it next maps (logical): asked for, or where it was when
   // it was hidden, since GTK 4 forgets a window's place across an unmap.
   std::optional<std::pair<int, int>> position;
+  // The display's X event handler that feeds `panel`: the display outlives the window.
+  gtk::SignalConnection panel_events;
 #endif
 
   bool alive() const { return window != nullptr; }
@@ -143,7 +152,7 @@ struct GtkBackend final : Backend {
   GtkMenus gtk_menus;
   LinuxKeyConventions key_conventions;
   SniTray sni_tray{gtk_tray_toolkit()};
-  std::vector<Service> groups;  // the backend's own command groups, made at the first lookup
+  GtkGroupQueries queries;  // what the command groups ask of GTK
 
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
@@ -153,7 +162,7 @@ struct GtkBackend final : Backend {
   bool on_main_thread() override;
   Result<void> post(std::function<void()> task) override;
   void when_idle(std::function<void()> task) override;
-  const Service* find_group(std::string_view name) override;
+  GroupQueries& group_queries() override;
   DefaultHandlerOpener& opener() override { return gio_opener; }
   StandardFolders& folders() override { return xdg_folders; }
   MenuHost& menus() override { return gtk_menus; }

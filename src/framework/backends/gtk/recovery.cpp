@@ -11,6 +11,7 @@
 #include "framework/core/recovery/view_recovery.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/load_errors.hpp"
+#include "framework/backends/gtk/sign_in.hpp"
 #include "framework/page/embedded.hpp"
 #include "framework/backends/gtk/compat/webkit_compat.hpp"
 
@@ -40,7 +41,17 @@ struct GtkRecovery final : RecoveryView {
   void show_shell_page(const std::string& html, const std::string& address) override {
     webkit_web_view_load_alternate_html(view, html.c_str(), address.c_str(), nullptr);
   }
-  void reload() override { webkit_web_view_reload(view); }
+  void reload() override {
+    // With nothing committed yet (the first load still hanging) WebKit's reload sends nothing:
+    // a fresh load of the address does.
+    if (!webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view))) {
+      if (const char* uri = webkit_web_view_get_uri(view); uri && *uri) {
+        webkit_web_view_load_uri(view, uri);
+        return;
+      }
+    }
+    webkit_web_view_reload(view);
+  }
 };
 
 GtkRecovery* recovery_of(WebKitWebView* view) {
@@ -64,12 +75,31 @@ gboolean on_tls_errors(WebKitWebView*, const char* failing_uri, GTlsCertificate*
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+// The network's proxy answered 407 and no sign-in was given (the user cancelled its prompt): the
+// proxy's page is no answer of the site.
+bool proxy_refused(WebKitWebView* view) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+  return response && webkit_uri_response_get_status_code(response) == 407;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   ViewRecovery* rec = machine_of(data);
   if (!rec) return;
   switch (event) {
     case WEBKIT_LOAD_STARTED: on_load_event(*rec, LoadEvent::started); break;
-    case WEBKIT_LOAD_COMMITTED: on_load_event(*rec, LoadEvent::committed); break;
+    case WEBKIT_LOAD_COMMITTED:
+      if (rec->drawing == ViewRecovery::Drawing::none && proxy_refused(view)) {
+        const char* uri = webkit_web_view_get_uri(view);
+        LoadFailure failure;
+        failure.problem = Problem::proxy_sign_in;
+        failure.address = uri ? uri : "";
+        failure.detail = "407 Proxy Authentication Required";
+        on_load_failed(*rec, failure);
+        break;
+      }
+      on_load_event(*rec, LoadEvent::committed);
+      break;
     case WEBKIT_LOAD_FINISHED: on_load_event(*rec, LoadEvent::finished); break;
     default: break;
   }
@@ -85,7 +115,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 // The message itself (a WebKitJavascriptResult on WebKitGTK 4.1, a JSCValue on 6.0) says no more.
 void on_retry_message(WebKitUserContentManager*, gpointer, gpointer data) {
-  if (ViewRecovery* rec = machine_of(data)) on_retry_pressed(*rec);
+  if (ViewRecovery* rec = machine_of(data)) {
+    if (showing_shell_page(*rec)) note_user_asked_again(static_cast<GtkRecovery*>(data)->view);
+    on_retry_pressed(*rec);
+  }
 }
 
 void on_view_destroyed(GtkWidget*, gpointer data) { static_cast<GtkRecovery*>(data)->recovery.reset(); }
@@ -135,6 +168,7 @@ bool showing_recovery_page(WebKitWebView* view) {
 }
 
 void reload_page(WebKitWebView* view) {
+  note_user_asked_again(view);
   if (GtkRecovery* rec = recovery_of(view); rec && rec->recovery) {
     on_reload(*rec->recovery);
     return;

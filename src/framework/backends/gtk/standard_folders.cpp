@@ -3,7 +3,7 @@
 
 #include "framework/core/downloads/downloads_folder.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/commands/path_text.hpp"
+#include "framework/core/commands/path_text.hpp"
 
 namespace kestrin::framework::gtk {
 namespace {

@@ -7,6 +7,7 @@
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/recovery.hpp"
+#include "framework/backends/gtk/sign_in.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
@@ -76,6 +77,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   answer_permission_requests(record.web_view);
   handle_script_dialogs(app, record.web_view, record.label);
   watch_recovery(app, record);
+  handle_sign_in_requests(app, record);
   connect_desktop_behaviour(record.web_view, backend);
 }
 

@@ -1,6 +1,6 @@
 // Downloads on WebKitGTK: the downloads' announcer's (the web context on WebKitGTK 4.1, the
 // network session on 6.0) and each download's signals become the core's
-// download events (core/downloads.hpp), and the core's answers are carried out here: the
+// download events (core/downloads/downloads.hpp), and the core's answers are carried out here: the
 // destination set, or the download cancelled. Every signal handler is an entry from C, guarded.
 #include "framework/backends/gtk/webkit_downloads.hpp"
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/core/downloads.hpp"
+#include "framework/core/downloads/downloads.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 

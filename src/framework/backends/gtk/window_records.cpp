@@ -27,6 +27,11 @@ std::vector<WindowRecord*> all_records(core::AppCore& core) {
 }
 
 void WindowRecord::gone() {
+#if KESTRIN_GTK4
+  // The display outlives the window, and the handler's data goes with the window.
+  panel_events.disconnect();
+#endif
+  panel.reset();
   window = nullptr;
   web_view = nullptr;
   menu_bar = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/backends/gtk/gobject.hpp"
-#include "framework/commands/image_pixels.hpp"
+#include "framework/core/commands/image_pixels.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/backends/gtk/gobject.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 
 namespace kestrin::framework {
 

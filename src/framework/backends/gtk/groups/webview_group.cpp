@@ -1,6 +1,6 @@
 // plugin:webview|… on GTK: the questions about one web view that the command table
-// (framework/commands/webview_commands.hpp) asks, answered from its widget and inspector.
-#include "framework/commands/webview_commands.hpp"
+// (framework/core/commands/webview_commands.hpp) asks, answered from its widget and inspector.
+#include "framework/core/commands/webview_commands.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/groups/window_geometry.hpp"
 
@@ -29,16 +29,10 @@ class GtkWebViewQueries final : public commands::WebViewQueries {
 
 }  // namespace
 
-Service webview_group() {
-  commands::WebViewOperations operations;
-  operations.labels = window_labels;
-  operations.find = [](const AppHandle& app,
-                       const std::string& label) -> std::unique_ptr<commands::WebViewQueries> {
-    WindowRecord* record = find_record(*app.state, label);
-    if (!record) return nullptr;
-    return std::make_unique<GtkWebViewQueries>(*record);
-  };
-  return commands::webview_service(std::move(operations));
+std::unique_ptr<commands::WebViewQueries> webview_queries(const AppHandle& app, const std::string& label) {
+  WindowRecord* record = find_record(*app.state, label);
+  if (!record) return nullptr;
+  return std::make_unique<GtkWebViewQueries>(*record);
 }
 
 }  // namespace kestrin::framework

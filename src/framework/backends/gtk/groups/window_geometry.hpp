@@ -1,22 +1,14 @@
-// What the window and webview groups' GTK side shares: the windows' labels and the page's
-// rectangle in its window. Pages get physical pixels: GTK's logical pixels times the window's
-// scale factor. Main thread.
+// What the window and webview groups' GTK side shares: the page's rectangle in its window.
+// Pages get physical pixels: GTK's logical pixels times the window's scale factor. Main thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "framework/commands/geometry.hpp"
+#include "framework/core/commands/geometry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
-
-// Every window's label, in label order; each window's view has the same label.
-inline std::vector<std::string> window_labels(const AppHandle& app) {
-  std::vector<std::string> labels;
-  for (const WindowRecord* record : all_records(*app.state)) labels.push_back(record->label);
-  return labels;
-}
 
 inline long long scale_of(const WindowRecord& record) { return gtk_widget_get_scale_factor(GTK_WIDGET(record.window)); }
 

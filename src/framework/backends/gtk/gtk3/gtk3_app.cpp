@@ -11,8 +11,6 @@
 
 namespace kestrin::framework {
 
-bool on_main_thread() { return is_main_thread(); }
-
 Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std::weak_ptr<core::AppCore> app) {
   KESTRIN_REQUIRE_MAIN_THREAD();
   size_web_collectors();

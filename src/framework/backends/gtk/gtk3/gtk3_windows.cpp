@@ -3,6 +3,8 @@
 // The portable side (labels, queuing off the main thread, held scripts) is the core's.
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/main_thread.hpp"
@@ -58,6 +60,32 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
     record->maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
   }
   return FALSE;
+}
+
+// A panel's X events, before GDK handles them: what the window manager did to it is answered.
+GdkFilterReturn on_panel_xevent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  gtk::guarded("the panel's X event handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    WindowRecord* record = find_record(*link.app.state, link.label);
+    if (record && record->alive() && record->panel) x11::panel_event(*record->panel, *static_cast<XEvent*>(xevent));
+  });
+  return GDK_FILTER_CONTINUE;
+}
+
+// A panel is watched from its realization; the filter goes with its GdkWindow.
+void on_realize(GtkWidget* widget, gpointer data) {
+  gtk::guarded("the window realize handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    WindowRecord* record = record_of(link, widget);
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (!record || !record->panel || !gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+    x11::PanelKeeper& panel = *record->panel;
+    panel.display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdk_window));
+    panel.window = gdk_x11_window_get_xid(gdk_window);
+    panel.scale = std::max(1, gdk_window_get_scale_factor(gdk_window));
+    x11::panel_watch(panel);
+    gdk_window_add_filter(gdk_window, on_panel_xevent, data);
+  });
 }
 
 // However a window goes (destroyed from outside, a close nobody prevented), its label, its
@@ -138,6 +166,7 @@ void attach(const AppHandle& app, WindowRecord& record) {
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), link);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), link);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), link);
+  g_signal_connect(window, "realize", G_CALLBACK(on_realize), link);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), link);
   keep_gesture_keys_from_pages(window);
   gtk_application_add_window(gtk::backend_of(app).application.get(), window);
@@ -169,6 +198,7 @@ Result<void> WindowRecord::show() {
   // Window managers may drop these across a hide; assert them before every show.
   if (sticky) gtk_window_stick(window);
   if (keep_above) gtk_window_set_keep_above(window, TRUE);
+  if (panel) x11::panel_showing(*panel);
   gtk_widget_show(GTK_WIDGET(window));
   if (!alive()) return success();
   if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_raise(gdk_window);
@@ -183,7 +213,12 @@ Result<void> WindowRecord::hide() {
 
 Result<void> WindowRecord::unminimize() {
   if (!alive()) return window_gone(*this);
-  if (minimized) gtk_window_deiconify(window);
+  if (!minimized) return success();
+  // ICCCM's way: the window mapped again. Some window managers (mutter) leave an iconic window
+  // iconic at that and restore it only when it is activated, as EWMH lets a client ask, with a
+  // timestamp (the server's: newer than any input, so the request is never refused as stale).
+  gtk_window_deiconify(window);
+  if (focusable) gtk_window_present_with_time(window, server_time(window));
   return success();
 }
 
@@ -198,6 +233,7 @@ Result<void> WindowRecord::set_focus() {
 Result<void> WindowRecord::set_position(double x, double y) {
   if (!alive()) return window_gone(*this);
   gtk_window_move(window, int(x), int(y));
+  if (panel) panel->kept.place = std::pair<int, int>(int(x), int(y));
   return success();
 }
 
@@ -215,6 +251,10 @@ Result<std::unique_ptr<BackendWindow>> GtkBackend::create_window(const WindowPla
   record->focusable = plan.focusable;
   record->sticky = plan.visible_on_all_workspaces;
   record->keep_above = plan.always_on_top;
+  if (!plan.focusable) {
+    record->panel.emplace();
+    if (plan.fixed_size) record->panel->kept.size = std::pair<int, int>(int(plan.width), int(plan.height));
+  }
   record->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_hints(record->window, plan);
   set_window_icon(record->window, options.window_icon);

@@ -1,9 +1,9 @@
 // plugin:window|… on GTK 4: the questions about one window that the command table
-// (framework/commands/window_commands.hpp) asks, answered from its widgets and GDK's monitors.
+// (framework/core/commands/window_commands.hpp) asks, answered from its widgets and GDK's monitors.
 #include <gdk/x11/gdkx.h>
 #include <X11/Xlib.h>
 
-#include "framework/commands/window_commands.hpp"
+#include "framework/core/commands/window_commands.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/gtk/groups/window_geometry.hpp"
 
@@ -185,16 +185,10 @@ class GtkWindowQueries final : public commands::WindowQueries {
 
 }  // namespace
 
-Service window_group() {
-  commands::WindowOperations operations;
-  operations.labels = window_labels;
-  operations.find = [](const AppHandle& app,
-                       const std::string& label) -> std::unique_ptr<commands::WindowQueries> {
-    WindowRecord* record = find_record(*app.state, label);
-    if (!record) return nullptr;
-    return std::make_unique<GtkWindowQueries>(*app.state, *record);
-  };
-  return commands::window_service(std::move(operations));
+std::unique_ptr<commands::WindowQueries> window_queries(const AppHandle& app, const std::string& label) {
+  WindowRecord* record = find_record(*app.state, label);
+  if (!record) return nullptr;
+  return std::make_unique<GtkWindowQueries>(*app.state, *record);
 }
 
 }  // namespace kestrin::framework

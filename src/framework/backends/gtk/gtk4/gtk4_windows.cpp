@@ -82,6 +82,28 @@ void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
   });
 }
 
+// The display's X events, before GDK handles them: a panel's are answered (what the window
+// manager did to it), every other passed over.
+gboolean on_panel_xevent(GdkX11Display*, gpointer xevent, gpointer data) {
+  gtk::guarded("the panel's X event handler", [&] {
+    const auto& link = *static_cast<WindowLink*>(data);
+    WindowRecord* record = find_record(*link.app.state, link.label);
+    if (record && record->alive() && record->panel) x11::panel_event(*record->panel, *static_cast<XEvent*>(xevent));
+  });
+  return FALSE;
+}
+
+void watch_panel(WindowRecord& record, GdkSurface* surface, gpointer data) {
+  if (!record.panel || !GDK_IS_X11_SURFACE(surface)) return;
+  x11::PanelKeeper& panel = *record.panel;
+  GdkDisplay* display = gdk_surface_get_display(surface);
+  panel.display = gdk_x11_display_get_xdisplay(display);
+  panel.window = gdk_x11_surface_get_xid(surface);
+  panel.scale = std::max(1, gdk_surface_get_scale_factor(surface));
+  x11::panel_watch(panel);
+  record.panel_events = gtk::SignalConnection(display, g_signal_connect(display, "xevent", G_CALLBACK(on_panel_xevent), data));
+}
+
 // The surface exists from the window's realization to its destruction; its signals are
 // connected once it does.
 void on_realize(GtkWidget* widget, gpointer data) {
@@ -89,6 +111,7 @@ void on_realize(GtkWidget* widget, gpointer data) {
   if (!surface) return;
   g_signal_connect(surface, "notify::state", G_CALLBACK(on_toplevel_state), data);
   g_signal_connect(surface, "layout", G_CALLBACK(on_surface_layout), data);
+  if (WindowRecord* record = record_of(*static_cast<WindowLink*>(data), widget)) watch_panel(*record, surface, data);
 }
 
 // However a window goes (destroyed from outside, a close nobody prevented), its label, its
@@ -234,6 +257,7 @@ void WindowRecord::first_show(const WindowPlan& plan) {
 Result<void> WindowRecord::show() {
   if (!alive()) return window_gone(*this);
   GtkWindow* shown = window;
+  if (panel) x11::panel_showing(*panel);
   if (!gtk_widget_get_visible(GTK_WIDGET(window))) {
     map_window(*this, [shown] { gtk_widget_set_visible(GTK_WIDGET(shown), TRUE); });
     if (!alive()) return success();
@@ -255,7 +279,12 @@ Result<void> WindowRecord::hide() {
 
 Result<void> WindowRecord::unminimize() {
   if (!alive()) return window_gone(*this);
-  if (minimized) gtk_window_unminimize(window);
+  if (!minimized) return success();
+  // ICCCM's way: the window mapped again. Some window managers (mutter) leave an iconic window
+  // iconic at that and restore it only when it is activated, as EWMH lets a client ask, with a
+  // timestamp (the server's: newer than any input, so the request is never refused as stale).
+  gtk_window_unminimize(window);
+  if (focusable) gtk_window_present_with_time(window, server_time(window));
   return success();
 }
 
@@ -270,6 +299,7 @@ Result<void> WindowRecord::set_focus() {
 Result<void> WindowRecord::set_position(double x, double y) {
   if (!alive()) return window_gone(*this);
   position = std::pair<int, int>(int(x), int(y));
+  if (panel) panel->kept.place = position;
   // Before the window is realized, the place is taken at its map.
   x11::move(window, int(x), int(y));
   return success();
@@ -289,6 +319,10 @@ Result<std::unique_ptr<BackendWindow>> GtkBackend::create_window(const WindowPla
   record->focusable = plan.focusable;
   record->sticky = plan.visible_on_all_workspaces;
   record->keep_above = plan.always_on_top;
+  if (!plan.focusable) {
+    record->panel.emplace();
+    if (plan.fixed_size) record->panel->kept.size = std::pair<int, int>(int(plan.width), int(plan.height));
+  }
   record->window = GTK_WINDOW(gtk_window_new());
   apply_hints(*record, plan, options.window_icon);
 

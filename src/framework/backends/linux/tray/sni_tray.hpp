@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/api/app.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 #include "framework/core/menus/menu_host.hpp"
 #include "framework/core/menus/tray_model.hpp"
 
