@@ -18,9 +18,15 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
+  mutter icewm fluxbox  # window managers unlike openbox, for the window-manager cases
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
+  at-spi2-core gir1.2-atspi-2.0  # the accessibility bus and the screen-reader client of the accessibility tests
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
+  # the hospital network test: GNOME's proxy settings (gsettings on dconf) with a PAC file, whose
+  # script only libproxy's WebKit plugin runs (GLib's PAC runner uses libproxy)
+  libglib2.0-bin dconf-gsettings-backend dconf-service gsettings-desktop-schemas glib-networking-services
+  libproxy1-plugin-webkit
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
   lintian devscripts appstream man-db groff-base gzip libglib2.0-bin

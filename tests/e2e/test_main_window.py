@@ -114,6 +114,12 @@ class MainWindow(ShellTest):
         self.assertEqual(shell.wait(), 0)
 
 
+class MainWindowUnderMutter(MainWindow):
+    """mutter denies the focus to a request without a timestamp and re-stacks on its own: the
+    window comes back focused only when the shell asks as a window manager expects."""
+    WINDOW_MANAGER = "mutter"
+
+
 class Launching(ShellTest):
     """A launch runs the light front first: it hands the launch to a running shell over the session
     bus, or becomes the shell itself (the same process execs the full program beside it)."""
