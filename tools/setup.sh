@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev  # the GTK 4 backend
   libx11-dev libxi-dev libglib2.0-dev libenchant-2-dev
+  libgnutls28-dev  # the user's certificates on smart cards (GnuTLS's PKCS#11 layer)
   # spell checking (enchant's hunspell provider and its dictionaries)
   libenchant-2-2 hunspell-en-gb hunspell-en-us
   # the web processes' sandbox
@@ -20,6 +21,7 @@ packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
+  softhsm2 gnutls-bin p11-kit  # the client certificate tests' smart card (a SoftHSM token, p11tool)
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
