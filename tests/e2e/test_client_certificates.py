@@ -330,6 +330,10 @@ class ClientCertificates(unittest.TestCase):
         self.assertFalse(self.signed_in())
         self.assertTrue(self.no_prompt(PIN_TITLE))
         self.assertTrue(shell.running())
+        # Trying again asks for the PIN again.
+        self.desktop.run(["xdotool", "key", "--clearmodifiers", "ctrl+r"])
+        self.answer(PIN_TITLE, "Return", text=PIN)
+        self.wait_for(self.signed_in, what="the site's page after trying again")
 
     def test_no_certificate_goes_on_without_one_and_the_site_refuses(self):
         self.put_on_token()

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "framework/backends/gtk_shared/certificate_prompts.hpp"
+#include "framework/backends/gtk_shared/recovery.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/token_certificates.hpp"
 #include "framework/core/client_certificates/client_certificates.hpp"
@@ -248,12 +249,9 @@ gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, g
     CertificateRequests& all = requests_of(link.app);
     const CertificatePlace place = place_of(request);
     all.asked.insert(place);
-    if (scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_REQUESTED) all.pin_cancelled.erase(place);  // a new attempt
-    // After the user cancelled the PIN, a window that never takes focus (the quick panel) gets no
-    // prompt of its own for it: its load ends too, until the user tries again.
-    WindowRecord* asking = find_record(*link.app.state, link.label);
-    if (scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED && all.pin_cancelled.count(place) &&
-        !(asking && asking->focusable)) {
+    // After the user cancelled the PIN, every load that asks for it ends too (WebKit asks once
+    // for each connection), until the user tries again from the recovery page.
+    if (scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED && all.pin_cancelled.count(place)) {
       webkit_authentication_request_cancel(request);
       return TRUE;
     }
@@ -290,10 +288,21 @@ std::optional<CertificatePlace> place_of_uri(const char* address) {
 // Runs before the recovery's own handler, which takes every failure.
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, const char* failing_uri, GError* error, gpointer data) {
   gtk::guarded("a certificate refusal", [&] {
-    if (!refused_for_certificate(view, failing_uri, error)) return;
+    // The site's own refusal (not a PIN the user cancelled): trying again asks which certificate.
+    if (!error || error->domain != G_TLS_ERROR || !refused_for_certificate(view, failing_uri, error)) return;
     if (auto place = place_of_uri(failing_uri)) forget_choice(requests_of(static_cast<ViewLink*>(data)->app).choices, *place);
   });
   return FALSE;
+}
+
+// A load that starts from the shell's recovery page is the user's Try again (or Reload): a PIN
+// cancelled before is asked again.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  gtk::guarded("a certificate request's new attempt", [&] {
+    if (event == WEBKIT_LOAD_STARTED && showing_recovery_page(view)) {
+      requests_of(static_cast<ViewLink*>(data)->app).pin_cancelled.clear();
+    }
+  });
 }
 
 }  // namespace
@@ -316,6 +325,8 @@ void answer_certificate_requests(const AppHandle& app, WindowRecord& record) {
   gtk::connect_owned(record.web_view, "authenticate", G_CALLBACK(on_authenticate),
                      std::make_unique<ViewLink>(ViewLink{app, record.label}));
   gtk::connect_owned(record.web_view, "load-failed", G_CALLBACK(on_load_failed),
+                     std::make_unique<ViewLink>(ViewLink{app, record.label}));
+  gtk::connect_owned(record.web_view, "load-changed", G_CALLBACK(on_load_changed),
                      std::make_unique<ViewLink>(ViewLink{app, record.label}));
   gtk::attach_owned(record.web_view, "kestrin-certificate-link", std::make_unique<ViewLink>(ViewLink{app, record.label}));
 }
