@@ -23,7 +23,7 @@ PLATFORM = re.compile(r"^(framework/backends/(?!headless/)|gtk/|gdk/|gdk-pixbuf/
 SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 
 # The GTK backend and the tests that exercise its own files.
-BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/keys", "tests/groups", "tests/e2e"]
+BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/client_certificates/linux", "tests/keys", "tests/groups", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
 BACKEND_FOLDER = re.compile(r"^src/framework/backends/([^/]+)/")
 BACKEND_HEADER = re.compile(r"^framework/backends/([^/]+)/")
