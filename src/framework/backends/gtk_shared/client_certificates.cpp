@@ -7,7 +7,8 @@
 // WebKit asks twice: CLIENT_CERTIFICATE_REQUESTED at the handshake (answered with a
 // GTlsCertificate made from the pkcs11: addresses, which the network process signs with), then
 // CLIENT_CERTIFICATE_PIN_REQUESTED when the token needs its PIN (answered with the PIN alone,
-// never kept: WebKit is told not to persist it).
+// never kept: WebKit is told not to persist it). The tokens are read on a worker thread, since a
+// card reader may be slow to answer; everything else runs on the main thread.
 #include "framework/backends/gtk_shared/client_certificates.hpp"
 
 #include <cstdio>
@@ -49,6 +50,7 @@ struct CertificateRequests {
   std::set<CertificatePlace> pin_cancelled;       // the user cancelled the PIN; no attempt since
   std::deque<std::unique_ptr<Waiting>> waiting;   // the front one's prompt shows
   GtkWindow* prompt = nullptr;
+  bool listing = false;  // the tokens are being read for the front request, off the main thread
 };
 
 struct ViewLink {
@@ -145,9 +147,9 @@ void answered(CertificateRequests& all, const std::function<void(WebKitAuthentic
   next(all);
 }
 
-void ask_certificate(CertificateRequests& all, WebKitAuthenticationRequest* request) {
+void show_choice(CertificateRequests& all, std::shared_ptr<gtk::TokenListing> listing) {
+  WebKitAuthenticationRequest* request = all.waiting.front()->request.get();
   const CertificatePlace place = place_of(request);
-  auto listing = std::make_shared<gtk::TokenListing>(gtk::list_token_certificates());
   if (!listing->error.empty()) std::fprintf(stderr, "kestrin: the smart card tokens cannot be read: %s\n", listing->error.c_str());
   std::vector<CertificateLine> lines;
   const std::int64_t now = std::int64_t(std::time(nullptr));
@@ -165,6 +167,48 @@ void ask_certificate(CertificateRequests& all, WebKitAuthenticationRequest* requ
         hold_choice(all.choices, place, choice);
         answered(all, [&choice](WebKitAuthenticationRequest* each) { answer_with(each, choice); });
       });
+}
+
+// A reading of the tokens on a worker thread (a card reader may take its time), handed back to
+// the main thread by GTask; it finds the run's requests through the web context, if it is still
+// there.
+struct Listing {
+  Listing() { g_weak_ref_init(&context, nullptr); }
+  ~Listing() { g_weak_ref_clear(&context); }
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+  GWeakRef context;
+  std::shared_ptr<gtk::TokenListing> result = std::make_shared<gtk::TokenListing>();
+};
+
+void read_tokens(GTask* task, gpointer, gpointer data, GCancellable*) {
+  *static_cast<Listing*>(data)->result = gtk::list_token_certificates();
+  g_task_return_boolean(task, TRUE);
+}
+
+void on_tokens_read(GObject*, GAsyncResult* result, gpointer) {
+  gtk::guarded("the tokens' certificates", [&] {
+    auto* listing = static_cast<Listing*>(g_task_get_task_data(G_TASK(result)));
+    gtk::GObjectPtr<GObject> context = gtk::adopt(static_cast<GObject*>(g_weak_ref_get(&listing->context)));
+    if (!context) return;
+    auto* all = static_cast<CertificateRequests*>(g_object_get_data(context.get(), "kestrin-certificate-requests"));
+    if (!all) return;
+    all->listing = false;
+    if (all->waiting.empty() || all->waiting.front()->cancelled) {
+      next(*all);  // the request went away meanwhile
+      return;
+    }
+    show_choice(*all, listing->result);
+  });
+}
+
+void ask_certificate(CertificateRequests& all) {
+  all.listing = true;
+  auto listing = std::make_unique<Listing>();
+  g_weak_ref_set(&listing->context, gtk::backend_of(all.app).web_context.get());
+  gtk::GObjectPtr<GTask> task = gtk::adopt(g_task_new(nullptr, nullptr, on_tokens_read, nullptr));
+  g_task_set_task_data(task.get(), listing.release(), gtk::delete_as<Listing>);
+  g_task_run_in_thread(task.get(), read_tokens);
 }
 
 void ask_pin(CertificateRequests& all, WebKitAuthenticationRequest* request) {
@@ -195,7 +239,7 @@ void ask_pin(CertificateRequests& all, WebKitAuthenticationRequest* request) {
 }
 
 void next(CertificateRequests& all) {
-  while (!all.waiting.empty() && !all.prompt) {
+  while (!all.waiting.empty() && !all.prompt && !all.listing) {
     Waiting& front = *all.waiting.front();
     if (front.cancelled) {
       all.waiting.pop_front();
@@ -212,7 +256,7 @@ void next(CertificateRequests& all) {
       all.waiting.pop_front();
       continue;
     }
-    ask_certificate(all, request);
+    ask_certificate(all);
     return;
   }
 }
