@@ -16,8 +16,8 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/backends/gtk_shared/certificate_prompts.hpp"
