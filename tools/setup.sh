@@ -22,6 +22,7 @@ packages=(
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   softhsm2 gnutls-bin p11-kit  # the client certificate tests' smart card (a SoftHSM token, p11tool)
+  at-spi2-core gir1.2-atspi-2.0 libatk-adaptor  # what a screen reader sees of the prompts (AT-SPI; GTK 3's bridge)
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin

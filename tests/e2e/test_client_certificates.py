@@ -11,6 +11,7 @@ lookups of IPv4 addresses alone (GNetworkAddress asks for IPv4 and IPv6 apart) f
 """
 
 import ctypes
+import json
 import os
 import shutil
 import ssl
@@ -210,8 +211,11 @@ class ClientCertificates(unittest.TestCase):
             run(self.in_namespace(["p11tool", "--login", "--write", "--label", "alice", "--id", "01", kind,
                                    str(self.pki / path), token]), env=env)
 
-    def start_shell(self):
-        shell = self.desktop.start(self.in_namespace([binary("kestrin-e2e-client-certificates")]), env=self.token_env)
+    def start_shell(self, accessible=False):
+        env = dict(self.token_env)
+        if accessible:
+            env["NO_AT_BRIDGE"] = None  # the toolkit's accessibility bridge on, as for a screen reader
+        shell = self.desktop.start(self.in_namespace([binary("kestrin-e2e-client-certificates")]), env=env)
         self.addCleanup(shell.stop)
         self.shell = shell
         return shell
@@ -312,11 +316,47 @@ class ClientCertificates(unittest.TestCase):
         self.assertEqual(chooser_again, [])
         self.assertTrue(self.no_prompt(CHOOSE_TITLE))
 
-    def test_a_wrong_pin_asks_again(self):
+    def accessible(self, title):
+        """What a screen reader finds in the window titled title: (role, name) pairs."""
+        done = self.desktop.run(["/usr/bin/python3", str(Path(__file__).with_name("accessible_names.py")), title],
+                                timeout=WAIT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        windows = json.loads(done.stdout)
+        return [tuple(item) for item in windows[0]] if windows else []
+
+    @staticmethod
+    def pin_field_named(items):
+        """A text field named "PIN" (GTK 4.8 says a label's words twice in a name)."""
+        return any(role in ("password text", "text") and name and set(name.split()) == {"PIN"}
+                   for role, name in items)
+
+    # A screen reader walks each prompt once in a run: on GTK 3 the accessibility bridge writes
+    # GLib-GObject-CRITICALs when a reader walks a window after one it had walked was destroyed
+    # (its cache keeps the dead dialog's objects), and a shell's critical fails its test.
+
+    def test_the_certificate_prompt_names_each_certificate_to_a_screen_reader(self):
         self.put_on_token()
-        self.start_shell()
+        self.start_shell(accessible=True)
+        self.prompt(CHOOSE_TITLE)
+        chooser = self.wait_for(lambda: self.accessible(CHOOSE_TITLE), what="the certificate prompt over AT-SPI")
+        names = [name for _, name in chooser]
+        self.assertTrue(any(n.startswith("Dr Alice Example \u2014 issued by Kestrin Test Hospital CA \u2014 expires ")
+                            for n in names), chooser)
+        # The authorities of the system's trust store, a p11-kit token too, are nobody's own.
+        self.assertFalse(any(n.startswith("Kestrin Test Hospital CA \u2014") or "ISRG" in n for n in names), chooser)
+        self.assertIn("No certificate", " ".join(names))
+        self.answer(CHOOSE_TITLE, "Escape")
+        self.wait_for(lambda: self.site.handshake_errors, what="the site's refusal")
+
+    def test_a_wrong_pin_asks_again_saying_so_in_a_field_a_screen_reader_names(self):
+        self.put_on_token()
+        self.start_shell(accessible=True)
         self.answer(CHOOSE_TITLE, "Return")
         self.answer(PIN_TITLE, "Return", text="0000")
+        self.prompt(PIN_TITLE)
+        again = self.wait_for(lambda: self.accessible(PIN_TITLE), what="the PIN prompt again over AT-SPI")
+        self.assertIn("The PIN was not accepted. Please try again.", [n for _, n in again])
+        self.assertTrue(self.pin_field_named(again), again)
         self.answer(PIN_TITLE, "Return", text=PIN)
         self.wait_for(self.signed_in, what="the site's page after the right PIN")
 

@@ -151,7 +151,9 @@ GtkWindow* show_pin_prompt(GtkWindow* parent, const std::string& product, const 
   gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PIN);
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);  // the field's accessible name
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
+  // The field's accessible name, what a screen reader calls it (the label alone only relates).
+  atk_object_set_name(gtk_widget_get_accessible(entry), text.field_label.c_str());
   gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), entry, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, FALSE, FALSE, 0);
