@@ -19,11 +19,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 procps xclip openssl iproute2
+  mutter icewm fluxbox  # window managers unlike openbox, for the window-manager cases
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   softhsm2 gnutls-bin p11-kit  # the client certificate tests' smart card (a SoftHSM token, p11tool)
   at-spi2-core gir1.2-atspi-2.0 libatk-adaptor  # what a screen reader sees of the prompts (AT-SPI; GTK 3's bridge)
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
+  # the hospital network test: GNOME's proxy settings (gsettings on dconf) with a PAC file, whose
+  # script only libproxy's WebKit plugin runs (GLib's PAC runner uses libproxy)
+  libglib2.0-bin dconf-gsettings-backend dconf-service gsettings-desktop-schemas glib-networking-services
+  libproxy1-plugin-webkit
   # packaging checks
   dpkg-dev file desktop-file-utils libxml2-utils librsvg2-bin
   lintian devscripts appstream man-db groff-base gzip libglib2.0-bin

@@ -1,7 +1,7 @@
 #include "shell/setup.hpp"
 
 #include "fn_key/listen.hpp"
-#include "framework/core/downloads/downloads_folder.hpp"
+#include "framework/api/app.hpp"
 #include "shell/download_hook.hpp"
 #include "shell/main_definition.hpp"
 #include "shell/quick_panel.hpp"

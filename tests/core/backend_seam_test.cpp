@@ -10,6 +10,7 @@
 
 #include "framework/api/opener.hpp"
 #include "framework/backends/headless/headless.hpp"
+#include "framework/core/commands/group_registry.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -61,7 +62,7 @@ TEST(PathGroup, AnswersFromTheBackendsFolders) {
   backend.directory_bases.data = "/home/ana/.local/share";
   backend.working_directory = "/work/site";
 
-  const Service* group = core::find_service(*scoped.app.state, "path");
+  const Service* group = core::find_group(*scoped.app.state, "path");
   ASSERT_NE(group, nullptr);
   struct Case {
     const char* command;
@@ -82,7 +83,7 @@ TEST(PathGroup, AnswersFromTheBackendsFolders) {
     ASSERT_TRUE(answer.ok()) << c.command << " " << c.args.dump();
     EXPECT_EQ(answer.value(), c.answer) << c.command << " " << c.args.dump();
   }
-  EXPECT_EQ(core::find_service(*scoped.app.state, "path"), group) << "one group for the run";
+  EXPECT_EQ(core::find_group(*scoped.app.state, "path"), group) << "one group for the run";
 }
 
 // The backend reports a window gone: the core hands back the window object and answers every

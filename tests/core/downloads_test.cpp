@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/downloads.hpp"
+#include "framework/core/downloads/downloads.hpp"
 #include "framework/backends/headless/headless.hpp"
 #include "shell/download_hook.hpp"
 

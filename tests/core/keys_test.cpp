@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/api/global_shortcut.hpp"
+#include "framework/core/menus/accelerator.hpp"
 #include "framework/backends/headless/headless.hpp"
 #include "framework/api/key_monitor.hpp"
 

@@ -155,8 +155,11 @@ class Process:
                 self.proc.wait(timeout=10)
         for t in self._threads:
             t.join(timeout=5)
-        for stream in (self.proc.stdout, self.proc.stderr):
-            stream.close()
+        # A descendant in a session of its own may still hold the output open: closing a stream
+        # that its pump still reads would wait for that descendant.
+        if not any(t.is_alive() for t in self._threads):
+            for stream in (self.proc.stdout, self.proc.stderr):
+                stream.close()
         self.check_faults()
 
     def faults(self):
@@ -189,10 +192,35 @@ def free_display():
     raise RuntimeError("no free X display number in :80-:99")
 
 
+# The window managers a desktop can run, by name: the command, and what its environment needs.
+# openbox is the default; mutter behaves unlike it where the shell's windows are concerned: it
+# denies the focus to a request without a timestamp, marks a window mapped without the focus
+# (_NET_WM_STATE_DEMANDS_ATTENTION) and re-stacks windows on its own. icewm and fluxbox apply a
+# pager's _NET_MOVERESIZE_WINDOW past a window's fixed size hints.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+    "icewm": ["icewm", "--replace"],
+    "fluxbox": ["fluxbox"],
+}
+
+
 class Desktop:
-    """Xvfb, optionally a window manager and a session bus, and an environment to run clients in."""
+    """Xvfb, optionally a window manager and a session bus, and an environment to run clients in.
+
+    `window_manager` is True (openbox), False (none) or a name in WINDOW_MANAGERS; mutter needs
+    the session bus.
+    """
 
     def __init__(self, window_manager=True, session_bus=True, width=1920, height=1080):
+        if window_manager is True:
+            window_manager = "openbox"
+        if window_manager and window_manager not in WINDOW_MANAGERS:
+            raise ValueError(f"unknown window manager {window_manager!r}")
+        self.window_manager = window_manager or None
+        if window_manager and shutil.which(WINDOW_MANAGERS[window_manager][0]) is None:
+            # Under ctest this skip fails the module: tools/setup.sh installs every one.
+            raise unittest.SkipTest(f"{window_manager} is not installed")
         # A server or window manager that does not come up is retried on a fresh display.
         for attempt in range(3):
             try:
@@ -235,10 +263,18 @@ class Desktop:
         else:
             self.bus_pid = None
             self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/kestrin-no-bus"
+        if window_manager == "fluxbox":
+            # Left to its defaults fluxbox sets a wallpaper on its first start, and a failure to
+            # (no image viewer here) leaves a dialog process of its own session behind.
+            settings = Path(self.home) / ".fluxbox"
+            settings.mkdir()
+            (settings / "overlay").write_text("background: none\n")
+            (settings / "init").write_text(f"session.styleOverlay: {settings / 'overlay'}\n")
         if window_manager:
-            self.wm = self._start(["openbox", "--sm-disable"], env=self.env)
-            wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), timeout=10,
-                       what="the window manager")
+            self.wm = self._start(WINDOW_MANAGERS[window_manager], env=self.env)
+            # The window manager announces itself once it manages the screen.
+            wait_until(lambda: self.root_property("_NET_SUPPORTING_WM_CHECK"), timeout=20,
+                       what=f"the window manager ({window_manager})")
 
     def _display_is_ours(self):
         if not self.xvfb.running():
@@ -541,7 +577,7 @@ class ShellTest(unittest.TestCase):
 
     SITE_PORT = 5181
     BINARY = "kestrin-e2e"
-    WINDOW_MANAGER = True
+    WINDOW_MANAGER = True  # openbox; False for none, or a name in WINDOW_MANAGERS
     SESSION_BUS = True
     SCREEN = (1920, 1080)  # Xvfb's screen size in pixels
 

@@ -107,6 +107,12 @@ class MainWindow(ShellTest):
         self.assertEqual(shell.wait(), 0)
 
 
+class MainWindowUnderMutter(MainWindow):
+    """mutter denies the focus to a request without a timestamp and re-stacks on its own: the
+    window comes back focused only when the shell asks as a window manager expects."""
+    WINDOW_MANAGER = "mutter"
+
+
 class LongerSitePath(ShellTest):
     BINARY = "kestrin-e2e-path"
 

@@ -123,10 +123,12 @@ class PanelWindow(QuickPanelTest):
                                 state)
                 self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", state)
                 self.assertIn("Client accepts input or input focus: False", state)
+                # Shown without the focus, as it must be, and not marked as asking for it.
+                self.assertNotIn("_NET_WM_STATE_DEMANDS_ATTENTION", state)
                 self.assertEqual(self.desktop.active_window(), self.main)
-                # No frame around the page.
+                # No frame around the page (mutter says no extents at all for a window without one).
                 frame = self.desktop.run(["xprop", "-id", str(self.panel), "_NET_FRAME_EXTENTS"]).stdout
-                self.assertIn("= 0, 0, 0, 0", frame)
+                self.assertTrue("= 0, 0, 0, 0" in frame or "not found" in frame, frame)
                 # Not resizable: the window manager is told one size only.
                 hints = self.desktop.run(["xprop", "-id", str(self.panel), "WM_NORMAL_HINTS"]).stdout
                 self.assertIn("program specified minimum size: 420 by 76", hints)
@@ -147,6 +149,48 @@ class PanelWindow(QuickPanelTest):
                     page, "return await invoke('plugin:global-shortcut|register', {shortcut: 'Control+Shift+Space'})")
                 self.assertEqual((answer["ok"], answer["error"]),
                                  (False, "Command plugin:global-shortcut|register not allowed by ACL"))
+
+
+class PanelWindowUnderMutter(PanelWindow):
+    """mutter marks a window mapped without the focus as asking for attention."""
+    WINDOW_MANAGER = "mutter"
+
+
+class PanelKeepsItsSizeAndPlace(QuickPanelTest):
+    """A pager's resize request (_NET_MOVERESIZE_WINDOW, as wmctrl -e sends it), which these window
+    managers apply past the panel's fixed size hints: the panel goes back to its size and place."""
+    WINDOW_MANAGER = "icewm"
+
+    def configured(self, xev, width, height):
+        return any(f"width {width}, height {height}" in line for line in xev.stdout())
+
+    def test_a_pagers_resize_is_undone_on_every_show(self):
+        self.launch()
+        for round_ in ("first show", "shown again after a hide"):
+            with self.subTest(round_):
+                self.run_gesture([])
+                # The panel's configure notices, to see the window manager apply the request.
+                xev = self.desktop.start(["xev", "-id", hex(self.panel), "-event", "structure", "-event", "property"])
+                self.addCleanup(xev.stop)
+                # xev watches once it reports a property of the test's own set on the panel.
+                wait_until(lambda: self.desktop.run(["xprop", "-id", str(self.panel), "-f", "_KESTRIN_E2E_MARK", "8s",
+                                                     "-set", "_KESTRIN_E2E_MARK", "x"]) and
+                           any("_KESTRIN_E2E_MARK" in line for line in xev.stdout()), what="xev to watch the panel")
+                done = self.desktop.run(["wmctrl", "-i", "-r", hex(self.panel), "-e", "0,100,500,640,200"])
+                self.assertEqual(done.returncode, 0, done.stderr)
+                wait_until(lambda: self.configured(xev, 640, 200), what="the window manager to apply the resize")
+                wait_until(lambda: self.desktop.geometry(self.panel) == {"x": 750, "y": 40, "width": 420, "height": 76},
+                           what=f"the panel back in place: {self.desktop.geometry(self.panel)}")
+                size = wait_until(lambda: (lambda v: v if v == [420, 76] else None)(
+                    self.site.run_in("quick", "return [innerWidth, innerHeight]")["value"]), what="the page's size")
+                self.assertEqual(size, [420, 76])
+                self.assertEqual(self.desktop.active_window(), self.main)
+                xev.stop()
+                self.hide_panel()
+
+
+class PanelKeepsItsSizeAndPlaceUnderFluxbox(PanelKeepsItsSizeAndPlace):
+    WINDOW_MANAGER = "fluxbox"
 
 
 class WideScreen(QuickPanelTest):
@@ -240,6 +284,12 @@ class Gestures(QuickPanelTest):
         self.assertNotIn("ContextMenu", typed["keys"])
         self.assertEqual([e[0] for e in self.page_events()], [TAP])
         self.assertEqual(self.desktop.active_window(), self.main)
+
+
+class GesturesUnderMutter(Gestures):
+    """mutter re-stacks on its own and marks what it does not focus: the panel still comes up
+    without taking the focus from the shell's window or another application's."""
+    WINDOW_MANAGER = "mutter"
 
 
 class Shortcut(QuickPanelTest):

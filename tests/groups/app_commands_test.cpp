@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/app_commands.hpp"
+#include "framework/core/commands/app_commands.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/image_commands.hpp"
-#include "framework/backends/gtk_shared/builtin_groups.hpp"
-#include "framework/backends/gtk_shared/groups/image_files.hpp"
+#include "framework/core/commands/image_commands.hpp"
+#include "framework/backends/gtk/groups/image_files.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -35,7 +34,7 @@ ResourceTable& table() {
   return resources;
 }
 const Service& images() {
-  static const Service group = image_group(table());
+  static const Service group = commands::image_service(table(), {decode_image, read_file});
   return group;
 }
 const Service& resources() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/backends/headless/headless.hpp"
+#include "framework/core/commands/group_registry.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/core/menus/tray_model.hpp"
@@ -286,7 +287,7 @@ TEST(MenuCommands, PopupAndMenuBarRequestsAreChecked) {
 struct HeadlessGroup {
   headless::ScopedApp scoped;
   const Service* group;
-  explicit HeadlessGroup(const char* name) : scoped(product_builder()), group(core::find_service(*scoped.app.state, name)) {
+  explicit HeadlessGroup(const char* name) : scoped(product_builder()), group(core::find_group(*scoped.app.state, name)) {
     auto address = url::parse("https://h.example/");
     for (const char* label : {"main", "quick"})
       EXPECT_TRUE(create_window(scoped.app, label, address.value(), WindowAttributes{}).ok());
@@ -363,8 +364,8 @@ TEST(MenuCommands, TheGroupHandsPopupsAndMenuBarsToThePlatform) {
 
 TEST(MenuCommands, ResourcesOfTheGroupsCloseThroughTheResourcesGroup) {
   HeadlessGroup g("menu");
-  const Service* resources = core::find_service(*g.scoped.app.state, "resources");
-  const Service* tray = core::find_service(*g.scoped.app.state, "tray");
+  const Service* resources = core::find_group(*g.scoped.app.state, "resources");
+  const Service* tray = core::find_group(*g.scoped.app.state, "tray");
   ASSERT_NE(resources, nullptr);
   ASSERT_NE(tray, nullptr);
   std::uint64_t menu = (*g.run("new", json::object()))["rid"];
@@ -506,7 +507,7 @@ TEST(TrayCommands, TheGroupRunsEveryCommandForTheCallingViewOnceThePlatformFollo
   CommandCall new_menu;
   new_menu.app = g.scoped.app;
   new_menu.args = json::object();
-  std::uint64_t menu = (*core::find_service(*g.scoped.app.state, "menu")->commands.at("new")(new_menu))["rid"];
+  std::uint64_t menu = (*core::find_group(*g.scoped.app.state, "menu")->commands.at("new")(new_menu))["rid"];
   (void)g.backend().take_log();
   EXPECT_TRUE(g.run("set_icon", {{"rid", rid}, {"icon", image}}).ok());
   EXPECT_TRUE(g.run("set_menu", {{"rid", rid}, {"menu", menu}}).ok());

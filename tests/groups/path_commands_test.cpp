@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/path_commands.hpp"
-#include "framework/commands/path_text.hpp"
+#include "framework/core/commands/path_commands.hpp"
+#include "framework/core/commands/path_text.hpp"
 
 namespace kestrin::framework::paths {
 namespace {

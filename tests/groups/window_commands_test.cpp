@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/target.hpp"
-#include "framework/commands/webview_commands.hpp"
-#include "framework/commands/window_commands.hpp"
+#include "framework/core/commands/target.hpp"
+#include "framework/core/commands/webview_commands.hpp"
+#include "framework/core/commands/window_commands.hpp"
 
 namespace kestrin::framework::commands {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/api/global_shortcut.hpp"
+#include "framework/core/menus/accelerator.hpp"
 #include "framework/backends/linux/x11/x11_key_translation.hpp"
 
 // X headers last: their macros (None, Bool, Status) clash with names in the headers above.

@@ -32,14 +32,10 @@
 #include <vector>
 
 #include "framework/api/global_shortcut.hpp"
-#ifdef KESTRIN_PROBE_GTK4
-#include "framework/backends/gtk4/gtk_backend.hpp"
-#else
 #include "framework/backends/gtk/gtk_backend.hpp"
-#endif
-#include "framework/backends/gtk_shared/x11/x11_keys.hpp"
+#include "framework/backends/gtk/x11/x11_keys.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
-#include "framework/commands/shortcut_commands.hpp"
+#include "framework/core/commands/shortcut_commands.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
 // Platform headers last: the X macros (None, Bool, Status) clash with names in the ones above.

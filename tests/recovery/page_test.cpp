@@ -46,7 +46,8 @@ TEST(RecoveryPage, HostileAddressAndErrorTextStayText) {
 TEST(RecoveryPage, EveryPlaceholderOfTheTemplateIsFilled) {
   for (Problem problem : {Problem::connection_refused, Problem::name_not_found, Problem::timed_out,
                           Problem::offline, Problem::connection_lost, Problem::not_private,
-                          Problem::crashed, Problem::out_of_memory, Problem::other}) {
+                          Problem::proxy_sign_in, Problem::crashed, Problem::out_of_memory,
+                          Problem::other}) {
     RecoveryPage page;
     page.problem = problem;
     page.address = "https://app.example/";
@@ -72,6 +73,7 @@ TEST(RecoveryPage, OneButtonTryAgainOrReloadAfterCrashes) {
       {Problem::name_not_found, ">Try again</button>", "cannot reach its site"},
       {Problem::offline, ">Try again</button>", "cannot reach its site"},
       {Problem::not_private, ">Try again</button>", "This connection is not private"},
+      {Problem::proxy_sign_in, ">Try again</button>", "proxy asked for a sign-in"},
       {Problem::crashed, ">Reload</button>", "The page stopped working"},
       {Problem::out_of_memory, ">Reload</button>", "The page stopped working"},
   };

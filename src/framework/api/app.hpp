@@ -102,8 +102,8 @@ struct Monitor {
 // none when the system names no primary monitor; an error when the query fails.
 Result<std::optional<Monitor>> primary_monitor(const AppHandle& app);
 
-// The user's Downloads folder as the platform's conventions name it (framework/downloads_folder.hpp's
-// rule on Linux). Main thread.
+// The user's Downloads folder as the platform's conventions name it (on Linux: HOME's, else the
+// account's home, joined with "Downloads"). Main thread.
 Result<std::filesystem::path> downloads_folder(const AppHandle& app);
 
 // --- events to pages ---------------------------------------------------------------------
@@ -116,7 +116,6 @@ Result<void> emit(const AppHandle& app, std::string_view event, const nlohmann::
 
 // Runs `task` on the main thread, after the tasks posted before it. Fails once the loop is gone.
 Result<void> post(const AppHandle& app, std::function<void()> task);
-bool on_main_thread();
 // Runs `task` on the main thread once `delay` has passed, from the main loop: no thread waits.
 // Main thread.
 void post_after(const AppHandle& app, std::chrono::milliseconds delay, std::function<void()> task);

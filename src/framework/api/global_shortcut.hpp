@@ -9,9 +9,14 @@
 #include <string_view>
 
 #include "framework/api/app.hpp"
-#include "framework/core/menus/accelerator.hpp"
 
 namespace kestrin::framework {
+
+// A hotkey's modifier bits.
+inline constexpr std::uint32_t modifier_shift = 1;
+inline constexpr std::uint32_t modifier_control = 2;
+inline constexpr std::uint32_t modifier_alt = 4;    // Option
+inline constexpr std::uint32_t modifier_super = 8;  // Command
 
 // A hotkey: an exact modifier set and a physical key named by its key code ("Space", "KeyA").
 struct Hotkey {
@@ -20,10 +25,6 @@ struct Hotkey {
   std::uint32_t id() const;  // identifier derived from modifiers and code
   bool operator==(const Hotkey&) const = default;
 };
-
-// "Control+Shift+Space", "CmdOrCtrl+K", "Alt+F4" -> hotkey, or an error naming the fault: the
-// accelerator as read_accelerator reads it, of a key that has a key code.
-Result<Hotkey> parse_accelerator(std::string_view text, const KeyConventions& conventions);
 
 enum class ShortcutState { pressed, released };
 struct ShortcutEvent {

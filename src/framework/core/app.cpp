@@ -120,17 +120,14 @@ Result<void> post(const AppHandle& app, std::function<void()> task) {
 
 const Context& context(const AppHandle& app) { return app.state->builder.context; }
 
-Result<void> open_with_default_handler(const AppHandle& app, const std::string& address) {
-  const BuilderOptions& options = app.state->builder.options;
-  if (options.open_address) return options.open_address(address);
-  return app.state->backend->opener().open(address);
+void post_after(const AppHandle& app, std::chrono::milliseconds delay, std::function<void()> task) {
+  core::AppCore& core = *app.state;
+  KESTRIN_CORE_REQUIRE_MAIN_THREAD(core);
+  (void)core.backend->post_after(delay, std::move(task));
 }
 
-const Asset* find_asset(const Context& context, const std::string& path) {
-  for (const Asset& asset : context.assets) {
-    if (asset.path == path) return &asset;
-  }
-  return nullptr;
+Result<std::filesystem::path> downloads_folder(const AppHandle& app) {
+  return app.state->backend->folders().downloads();
 }
 
 }  // namespace kestrin::framework

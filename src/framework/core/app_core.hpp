@@ -20,7 +20,7 @@
 #include "framework/access/access.hpp"
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
-#include "framework/core/downloads.hpp"
+#include "framework/core/downloads/downloads.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
 namespace kestrin::framework {
@@ -65,9 +65,8 @@ struct AppCore {
   std::string bridge_key;        // this run's key, from the OS CSPRNG
   bool ready = false;
   std::unique_ptr<Backend> backend;
-  std::optional<Service> path_group;  // plugin:path, over the backend's standard folders
-  // plugin:menu, plugin:tray and plugin:resources, over `menus` and the backend's hosts.
-  std::optional<Service> menu_group, tray_group, resources_group;
+  // The framework's command groups made so far, by name (core/commands/group_registry.hpp).
+  std::map<std::string, Service, std::less<>> groups;
 
   std::map<std::string, WindowEntry, std::less<>> entries;
   // The labels of `entries`, for other threads; written with `entries` on the main thread.
@@ -82,7 +81,7 @@ struct AppCore {
   std::shared_ptr<MenuState> menus;  // menus, tray icons, resources; made when first needed
   KeyMonitors key_monitors;  // fed by the backend's key source once the first is added
 
-  Downloads downloads;  // in flight (core/downloads.hpp)
+  Downloads downloads;  // in flight (core/downloads/downloads.hpp)
 };
 
 // Settles the fields every backend fills the same way: the site, the key, the builder.
@@ -126,9 +125,8 @@ bool is_events_request(const AppCore& core, std::string_view posted);
 // they were sent. A request that comes while another waits replaces it. False, and `answer` let
 // go, when there is no such window.
 bool wait_for_events(AppCore& core, std::string_view label, std::function<void(std::string)> answer);
-Service event_group();
 
-// --- page calls (page_call.cpp) ------------------------------------------------------------
+// --- page calls (page_calls/page_call.cpp) ------------------------------------------------
 // The answer to one posted page call of the view `label` at `page_url`, or none when the call is
 // dropped (wrong or missing key). Never throws for what a page posts.
 std::optional<CommandResult> settle_page_call(const AppHandle& app, std::string_view label,
@@ -144,7 +142,6 @@ inline constexpr const char* window_gone_reply = "the window is gone";
 // The scripts every view runs at the start of each document, in order: the bridge with this
 // run's key, then each service's page scripts.
 std::vector<std::string> page_scripts(const AppCore& core);
-const Service* find_service(AppCore& core, std::string_view name);
 
 // --- run events (app.cpp) -------------------------------------------------------------------
 // The application is activated: the first time the ready steps (services, setup, ready event),

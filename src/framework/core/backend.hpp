@@ -6,7 +6,7 @@
 // own handles, inside the objects it hands the core.
 //
 // Threads: on_main_thread and post from any thread; everything else on the main thread only.
-// Besides this record, a backend defines make_backend (below) and framework::on_main_thread().
+// Besides this record, a backend defines make_backend (below).
 #pragma once
 
 #include <chrono>
@@ -15,16 +15,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "framework/api/app.hpp"
-#include "framework/commands/path_text.hpp"
+#include "framework/core/commands/image_resources.hpp"
+#include "framework/core/commands/path_text.hpp"
+#include "framework/core/commands/webview_commands.hpp"
+#include "framework/core/commands/window_commands.hpp"
 
 namespace kestrin::framework {
 
-struct KeySource;     // framework/key_source.hpp
+struct KeySource;     // framework/core/keys/key_source.hpp
 struct ShortcutGrabs;
 struct MenuHost;      // framework/core/menus/menu_host.hpp
 struct KeyConventions;  // framework/core/menus/accelerator.hpp
@@ -94,6 +99,18 @@ struct StandardFolders {
   virtual std::string current_directory() = 0;
 };
 
+// What the app, image, webview and window groups ask of the platform; their tables, checks and
+// every other answer are the core's (core/commands/group_registry.hpp).
+struct GroupQueries {
+  virtual ~GroupQueries() = default;
+  virtual std::string web_engine_version() = 0;  // "major.minor.micro"
+  virtual Result<Image> decode_image(std::span<const std::uint8_t> bytes) = 0;  // PNG or JPEG data
+  virtual Result<std::vector<std::uint8_t>> read_file(const std::string& path) = 0;  // all of a regular file
+  // The window or web view with this label, or null; made for one command.
+  virtual std::unique_ptr<commands::WindowQueries> window(const AppHandle& app, const std::string& label) = 0;
+  virtual std::unique_ptr<commands::WebViewQueries> webview(const AppHandle& app, const std::string& label) = 0;
+};
+
 // How the loop ended: its status, or none when another instance of the application runs and the
 // launch was handed over to it.
 using LoopEnd = std::optional<int>;
@@ -117,8 +134,8 @@ struct Backend {
   virtual Result<void> post(std::function<void()> task) = 0;
   virtual void when_idle(std::function<void()> task) = 0;
 
-  // The platform's own command groups ("plugin:<name>|..."), or null.
-  virtual const Service* find_group(std::string_view name) = 0;
+  // What the command groups ask of the platform; as long as the backend lives.
+  virtual GroupQueries& group_queries() = 0;
 
   // What draws the menu and tray groups' menus, menu bars and tray icons; as long as the
   // backend lives.

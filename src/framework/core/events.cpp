@@ -1,4 +1,4 @@
-// Events to pages: listeners registered through the event group. A page whose bridge script asks
+// Events to pages: listeners registered through the event group (core/commands/event_commands.hpp). A page whose bridge script asks
 // for its events gets them as data, the answer to its standing request: one JSON text with every
 // event due since the last answer, in order. A page that has not asked gets one script per event,
 // run in its view. Both on the main thread. A page whose window is being shown from hidden gets
@@ -25,52 +25,6 @@ Result<void> deliver_anywhere(const AppHandle& app, std::string event, nlohmann:
   return post(app, [app, event = std::move(event), payload = std::move(payload), target = std::move(target)] {
     deliver_event(*app.state, event, payload, target);
   });
-}
-
-Result<std::optional<std::string>> target_label(const nlohmann::json& target) {
-  if (target.is_null()) return std::optional<std::string>{};
-  if (target.is_string()) return std::optional<std::string>{target.get<std::string>()};
-  if (!target.is_object() || !target.contains("kind") || !target["kind"].is_string())
-    return fail("invalid target: expected {kind, label}");
-  std::string kind = target["kind"].get<std::string>();
-  if (kind == "Any") return std::optional<std::string>{};
-  if (!target.contains("label") || !target["label"].is_string()) return fail("invalid target: missing label");
-  return std::optional<std::string>{target["label"].get<std::string>()};
-}
-
-CommandResult listen(CommandCall& call) {
-  const auto& args = call.args;
-  if (!args.contains("event") || !args["event"].is_string()) return fail("invalid args: event must be a string");
-  if (!args.contains("handler") || !args["handler"].is_number_unsigned())
-    return fail("invalid args: handler must be a callback id");
-  auto target = target_label(args.value("target", nlohmann::json()));
-  if (!target) return fail(target.error());
-  return nlohmann::json(add_listener(*call.app.state, args["event"].get<std::string>(), call.webview_label,
-                                     *target, args["handler"].get<std::uint64_t>()));
-}
-
-CommandResult unlisten(CommandCall& call) {
-  const auto& args = call.args;
-  if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())
-    return fail("invalid args: eventId must be a number");
-  remove_listener(*call.app.state, args["eventId"].get<std::uint64_t>(), call.webview_label);
-  return nlohmann::json(nullptr);
-}
-
-CommandResult emit_command(CommandCall& call) {
-  if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
-  deliver_event(*call.app.state, call.args["event"].get<std::string>(),
-                call.args.value("payload", nlohmann::json()), std::nullopt);
-  return nlohmann::json(nullptr);
-}
-
-CommandResult emit_to_command(CommandCall& call) {
-  if (!call.args.contains("event") || !call.args["event"].is_string()) return fail("invalid args: event must be a string");
-  auto target = target_label(call.args.value("target", nlohmann::json()));
-  if (!target) return fail(target.error());
-  deliver_event(*call.app.state, call.args["event"].get<std::string>(),
-                call.args.value("payload", nlohmann::json()), *target);
-  return nlohmann::json(nullptr);
 }
 
 }  // namespace
@@ -208,15 +162,6 @@ void release_held_scripts(AppCore& core, std::string_view label) {
   if ((entry = find_entry(core, name))) send_due_events(*entry);
 }
 
-Service event_group() {
-  Service group;
-  group.name = "event";
-  group.commands["listen"] = listen;
-  group.commands["unlisten"] = unlisten;
-  group.commands["emit"] = emit_command;
-  group.commands["emit_to"] = emit_to_command;
-  return group;
-}
 
 }  // namespace kestrin::framework::core
 

@@ -1,36 +1,18 @@
-// The opener service: open_url within the scope the access rules matched, and the link hand-off.
+// The opener service as the shell asks for it (framework/api/opener.hpp); its command table is
+// core/commands/opener_commands.hpp.
 #include "framework/api/opener.hpp"
 
-#include "framework/access/access.hpp"
-#include "framework/page/embedded.hpp"
+#include "framework/core/app_core.hpp"
+#include "framework/core/commands/opener_commands.hpp"
 
 namespace kestrin::framework {
-namespace {
 
-CommandResult open_url(CommandCall& call) {
-  const auto& args = call.args;
-  if (!args.contains("url") || !args["url"].is_string()) return fail("invalid args: url must be a string");
-  std::string address = args["url"].get<std::string>();
-  std::optional<std::string> program;
-  if (args.contains("with") && !args["with"].is_null()) {
-    if (!args["with"].is_string()) return fail("invalid args: with must be a string");
-    program = args["with"].get<std::string>();
-  }
-  Result<void> allowed = access::open_url_allowed(address, program, call.scope);
-  if (!allowed) return fail(allowed.error());
-  Result<void> opened = open_with_default_handler(call.app, address);
-  if (!opened) return fail(opened.error());
-  return nlohmann::json(nullptr);
-}
+Service opener_service(bool intercept_links) { return commands::opener_service(intercept_links); }
 
-}  // namespace
-
-Service opener_service(bool intercept_links) {
-  Service service;
-  service.name = "opener";
-  service.commands["open_url"] = open_url;
-  if (intercept_links) service.page_scripts.push_back(embedded_link_script());
-  return service;
+Result<void> open_with_default_handler(const AppHandle& app, const std::string& address) {
+  const BuilderOptions& options = app.state->builder.options;
+  if (options.open_address) return options.open_address(address);
+  return app.state->backend->opener().open(address);
 }
 
 }  // namespace kestrin::framework

@@ -31,7 +31,7 @@ struct ResponseFacts {
 };
 enum class ResponseAnswer {
   as_the_view_decides,  // the platform's own rule applies
-  download,             // handed to the downloads (core/downloads.hpp), which the hook decides
+  download,             // handed to the downloads (core/downloads/downloads.hpp), which the hook decides
 };
 // A main document the view cannot show, or one sent as an attachment, becomes a download.
 ResponseAnswer response_answer(const ResponseFacts& response);

@@ -1,5 +1,5 @@
 // Windows by label: creating one (one path for definitions and attributes), the operations of
-// framework/app.hpp, and the records' end. Called off the main thread, an operation is queued to
+// framework/api/app.hpp, and the records' end. Called off the main thread, an operation is queued to
 // the event loop in the order issued and finds its window again when it runs.
 #include <utility>
 
@@ -218,10 +218,6 @@ Result<void> set_position(const Window& window, double x, double y) {
 
 Result<std::optional<Monitor>> primary_monitor(const AppHandle& app) {
   return app.state->backend->primary_monitor();
-}
-
-Result<std::filesystem::path> downloads_folder(const AppHandle& app) {
-  return app.state->backend->folders().downloads();
 }
 
 }  // namespace kestrin::framework

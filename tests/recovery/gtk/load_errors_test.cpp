@@ -5,7 +5,7 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
-#include "framework/backends/gtk_shared/load_errors.hpp"
+#include "framework/backends/gtk/load_errors.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -61,11 +61,11 @@ void on_response(GtkDialog* gtk_dialog, gint response, gpointer data) {
     const ScriptDialogKind kind = kind_of(script);
     if (is_confirmation(kind)) webkit_script_dialog_confirm_set_confirmed(script, accepted);
     else if (kind == ScriptDialogKind::prompt && accepted)
-      webkit_script_dialog_prompt_set_text(script, gtk_entry_get_text(GTK_ENTRY(pending.entry)));
+      webkit_script_dialog_prompt_set_text(script, gtk::entry_text(pending.entry));
     pending.answered = true;
     webkit_script_dialog_close(script);
   });
-  gtk_widget_destroy(GTK_WIDGET(gtk_dialog));
+  gtk::destroy_window(GTK_WINDOW(gtk_dialog));
 }
 
 GtkWidget* make_dialog(const AppHandle& app, GtkWindow* parent, WebKitScriptDialog* script) {
@@ -97,11 +97,10 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
     if (kind_of(script) == ScriptDialogKind::prompt) {
       pending->entry = gtk_entry_new();
       if (const char* text = webkit_script_dialog_prompt_get_default_text(script)) {
-        gtk_entry_set_text(GTK_ENTRY(pending->entry), text);
+        gtk::set_entry_text(pending->entry, text);
       }
       gtk_entry_set_activates_default(GTK_ENTRY(pending->entry), TRUE);
-      gtk_box_pack_end(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), pending->entry, FALSE, FALSE, 0);
-      gtk_widget_show(pending->entry);
+      gtk::append_shown(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), pending->entry);
     }
     // Modal to its own window only: the window and its dialogs form a group of their own, so
     // the other window keeps its input.
@@ -113,7 +112,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer d
     // The dialog's answer handler owns the pending answer: however the dialog goes, the page
     // gets its answer.
     gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::move(owned));
-    gtk_widget_show(dialog);
+    gtk::show_window(GTK_WINDOW(dialog));
     return TRUE;
   });
 }

@@ -2,7 +2,7 @@
 // files that match the MIME types of the input's accept attribute, and hides its extensions
 // (accept=".pdf,image/png" shows PNGs only); this one offers the page's filter first and every
 // file after it, as browsers do, modal to the view's window.
-#include "framework/backends/gtk_shared/file_chooser.hpp"
+#include "framework/backends/gtk/file_chooser.hpp"
 
 #include <memory>
 
@@ -19,11 +19,10 @@ void on_response(GtkDialog* dialog, int response, gpointer data) {
   WebKitFileChooserRequest* request = chooser->request.get();
   std::vector<std::string> files;
   if (response == GTK_RESPONSE_ACCEPT) {
-    gtk::StringSListPtr names(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
-    for (GSList* name = names.get(); name; name = name->next) files.emplace_back(static_cast<char*>(name->data));
+    files = gtk::chosen_paths(GTK_FILE_CHOOSER(dialog));
   }
   answer_file_chooser_request(request, files, webkit_file_chooser_request_get_select_multiple(request));
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  gtk::destroy_window(GTK_WINDOW(dialog));
 }
 
 // The filter made from the input's accept attribute, serialised, or null.
@@ -67,8 +66,7 @@ void answer_file_chooser_request(WebKitFileChooserRequest* request, std::vector<
 
 void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+  GtkWindow* parent = gtk::window_of(GTK_WIDGET(view));
   GtkWidget* dialog = gtk_file_chooser_dialog_new(multiple ? "Select Files" : "Select File", parent,
                                                   GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
                                                   "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -78,17 +76,17 @@ void run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request) {
   GtkFileChooser* files = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(files, multiple);
   if (gtk::VariantPtr variant = accepted_filter(request)) {
-    gtk_file_chooser_add_filter(files, gtk_file_filter_new_from_gvariant(variant.get()));
+    gtk::add_new_filter(files, gtk_file_filter_new_from_gvariant(variant.get()));
     GtkFileFilter* any = gtk_file_filter_new();
     gtk_file_filter_set_name(any, "All files");
     gtk_file_filter_add_pattern(any, "*");
-    gtk_file_chooser_add_filter(files, any);
+    gtk::add_new_filter(files, any);
   }
   if (const gchar* const* selected = webkit_file_chooser_request_get_selected_files(request)) {
-    if (selected[0]) gtk_file_chooser_select_filename(files, selected[0]);
+    if (selected[0]) gtk::select_path(files, selected[0]);
   }
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::make_unique<Chooser>(Chooser{gtk::ref(request)}));
-  gtk_widget_show(dialog);
+  gtk::show_window(GTK_WINDOW(dialog));
 }
 
 }  // namespace kestrin::framework

@@ -3,14 +3,17 @@
 // src/framework/backends. Threads: the thread that owns the objects (the main thread for GTK's).
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 
 #include "framework/backends/linux/glib_owners.hpp"
 
 namespace kestrin::framework::gtk {
 
+#if KESTRIN_GTK4
+using EventPtr = Handle<GdkEvent, gdk_event_unref>;
+#else
 using EventPtr = Handle<GdkEvent, gdk_event_free>;
+#endif
 using UserScriptPtr = Handle<WebKitUserScript, webkit_user_script_unref>;
 using MessageHeadersPtr = Handle<SoupMessageHeaders, soup_message_headers_unref>;
 

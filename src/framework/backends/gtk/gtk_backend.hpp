@@ -1,16 +1,15 @@
-// The framework's backend on Linux: GTK 3 windows, WebKitGTK views, the GLib main loop. The
+// The framework's backend on Linux: GTK windows (GTK 3 or 4, picked at configure time), WebKitGTK
+// views (4.1 or 6.0 with them), the GLib main loop. The
 // backend object keeps the application's GTK objects (its GtkApplication, the run's web
 // context, the task queue, the idle sources); each window's GTK side is a WindowRecord, the
 // BackendWindow that the core's window entry owns.
-// Threads: as framework/backend.hpp says; everything here but post on the main thread.
+// Threads: as core/backend.hpp says; everything here but post on the main thread.
 #pragma once
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +17,18 @@
 #include "framework/api/app.hpp"
 #include "framework/core/backend.hpp"
 #include "framework/core/app_core.hpp"
+#include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
 #include "framework/backends/linux/end_signals.hpp"
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 #include "framework/backends/gtk/gobject.hpp"
+#if KESTRIN_GTK4
+#include "framework/backends/gtk/gtk4/gtk4_x11_surface.hpp"
+#endif
 #include "framework/backends/linux/task_queue.hpp"
 #include "framework/backends/linux/timers.hpp"
+#include "framework/backends/linux/tray/sni_tray.hpp"
+#include "framework/backends/linux/x11/x11_panel_keeper.hpp"
 #include "framework/core/keys/key_source.hpp"
 #include "framework/core/menus/menu_host.hpp"
 
@@ -45,12 +51,25 @@ struct WindowRecord final : BackendWindow {
   bool minimized = false;
   bool fullscreen = false;
   bool maximized = false;
+  // A window that never takes the focus is a panel: it asks for no attention and keeps its size
+  // and place, whatever the window manager does (watched from its realization: GTK 3 through a
+  // filter on its window, GTK 4 through the display's X events).
+  std::optional<x11::PanelKeeper> panel;
+#if KESTRIN_GTK4
+  // What GTK 4 no longer says for the window, said through its X11 surface at every map.
+  x11::SurfaceAttributes surface;
+  // Where the window's frame goes when it next maps (logical): asked for, or where it was when
+  // it was hidden, since GTK 4 forgets a window's place across an unmap.
+  std::optional<std::pair<int, int>> position;
+  // The display's X event handler that feeds `panel`: the display outlives the window.
+  gtk::SignalConnection panel_events;
+#endif
 
   bool alive() const { return window != nullptr; }
   // The widget is being destroyed: nothing of it is touched from here on.
   void gone();
 
-  // BackendWindow (windows.cpp)
+  // BackendWindow (gtk3/gtk3_windows.cpp, gtk4/gtk4_windows.cpp)
   void load(const url::Url& address) override;
   void first_show(const WindowPlan& plan) override;
   Result<void> show() override;
@@ -91,17 +110,10 @@ struct GtkMenus final : MenuHost {
   void set_windows_menu(const AppHandle&, std::uint64_t) override {}
 };
 
-// Tray icons as StatusNotifierItems on the session bus (dbus_tray/tray_group.cpp): the bus
-// state, made when the tray group is first used, gone with the backend.
-struct TrayBus;
-struct DbusTray final : TrayHost {
-  DbusTray();
-  ~DbusTray() override;
-  DbusTray(const DbusTray&) = delete;
-  DbusTray& operator=(const DbusTray&) = delete;
-  void follow(const AppHandle& app) override;
-  std::unique_ptr<TrayBus> bus;
-};
+// The tray host's toolkit part: menus popped up at the tray host's point, icons encoded for the
+// exported menu, the menus set to follow the table (tray_toolkit.cpp). The exporter itself, over
+// GIO, is backends/linux/tray.
+TrayToolkit gtk_tray_toolkit();
 
 struct PortalKeys;
 
@@ -113,6 +125,14 @@ struct GtkBackend final : Backend {
   BackendOptions options;
   std::weak_ptr<core::AppCore> self;  // the record that owns this backend, for signal handlers
   GObjectPtr<GtkApplication> application;
+#if KESTRIN_GTK4
+  // The run's web data (cookies, caches, the network process), made with the backend; the web
+  // context on it is made by the first view, once the web processes' confinement is decided.
+  GObjectPtr<WebKitNetworkSession> network_session;
+  // The last print dialog WebKit made, kept alive after WebKit has destroyed it: WebKit destroys
+  // it once more later, and that call must find a window (gtk4/gtk4_page_requests.cpp).
+  GObjectPtr<GtkWindow> last_print_dialog;
+#endif
   GObjectPtr<WebKitWebContext> web_context;
   TaskQueue tasks;  // post(): closed once the event loop has ended
   std::unique_ptr<EndSignals> end_signals;  // after `application`, which it borrows
@@ -131,25 +151,25 @@ struct GtkBackend final : Backend {
   XdgFolders xdg_folders;
   GtkMenus gtk_menus;
   LinuxKeyConventions key_conventions;
-  DbusTray dbus_tray;
-  std::vector<Service> groups;  // the backend's own command groups, made at the first lookup
+  SniTray sni_tray{gtk_tray_toolkit()};
+  GtkGroupQueries queries;  // what the command groups ask of GTK
 
   AppHandle handle() const { return AppHandle{self.lock()}; }
 
-  // app.cpp
+  // gtk_backend.cpp
   LoopEnd run_loop(std::function<void()> activate) override;
   void quit() override;
   bool on_main_thread() override;
   Result<void> post(std::function<void()> task) override;
   void when_idle(std::function<void()> task) override;
-  const Service* find_group(std::string_view name) override;
+  GroupQueries& group_queries() override;
   DefaultHandlerOpener& opener() override { return gio_opener; }
   StandardFolders& folders() override { return xdg_folders; }
   MenuHost& menus() override { return gtk_menus; }
   const KeyConventions& conventions() override { return key_conventions; }
-  TrayHost& tray() override { return dbus_tray; }
+  TrayHost& tray() override { return sni_tray; }
 
-  // windows.cpp
+  // gtk3/gtk3_windows.cpp, gtk4/gtk4_windows.cpp
   Result<std::unique_ptr<BackendWindow>> create_window(const WindowPlan& plan) override;
   Result<std::optional<Monitor>> primary_monitor() override;
 
@@ -179,12 +199,14 @@ WindowRecord* find_record(core::AppCore& core, std::string_view label);
 // Every window's GTK side, in label order.
 std::vector<WindowRecord*> all_records(core::AppCore& core);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
-// A close request, exactly as the title bar's close button sends it (menu.cpp).
+// A close request, exactly as the title bar's close button sends it (gtk3/gtk3_menu.cpp,
+// gtk4/gtk4_menu.cpp).
 void request_close(GtkWindow* window);
 void setup_web_view(const AppHandle& app, WindowRecord& record);
 // Alerts, confirms, prompts and leave-page questions of the view's page (dialogs.cpp).
 void handle_script_dialogs(const AppHandle& app, WebKitWebView* view, const std::string& label);
-// The shell's gesture keys never reach the window's pages (own_window_keys.cpp).
+// The shell's gesture keys never reach the window's pages (gtk3/gtk3_own_window_keys.cpp,
+// gtk4/gtk4_own_window_keys.cpp).
 void keep_gesture_keys_from_pages(GtkWindow* window);
 // Answers one page call (the message the bridge script posted); never throws.
 void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* message,

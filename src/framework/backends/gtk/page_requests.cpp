@@ -1,13 +1,14 @@
 // A page's requests that reach the desktop: printing, choosing files and the context menu. Each
 // asks the builder options' stand-ins first; the product sets none, which leaves every request to
 // the system's dialogs (WebKit's print dialog, the shell's file chooser), modal to the view's
-// window.
+// window. The context menu's report, and on GTK 4 the print dialog's modality, are each
+// toolkit's own (gtk3/gtk3_page_requests.cpp, gtk4/gtk4_page_requests.cpp).
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/backends/gtk_shared/desktop.hpp"
-#include "framework/backends/gtk_shared/file_chooser.hpp"
+#include "framework/backends/gtk/desktop.hpp"
+#include "framework/backends/gtk/file_chooser.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
@@ -75,34 +76,13 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
 void unref_enum_class(GEnumClass* type) { g_type_class_unref(type); }
 using EnumClassPtr = gtk::Handle<GEnumClass, unref_enum_class>;
 
-std::string action_name(WebKitContextMenuAction action) {
+}  // namespace
+
+std::string context_menu_action_name(WebKitContextMenuAction action) {
   EnumClassPtr type(static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION)));
   GEnumValue* value = g_enum_get_value(type.get(), action);
   return value ? value->value_nick : std::to_string(int(action));
 }
-
-// The menu is WebKit's own, spelling guesses, "Ignore Spelling" and "Learn Spelling" included:
-// the shell shows it as it is and only lets the seams see it.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
-  const auto& options = *static_cast<const BuilderOptions*>(data);
-  if (!options.context_menu_shown) return FALSE;
-  std::vector<ContextMenuEntry> entries;
-  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
-    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-    if (webkit_context_menu_item_is_separator(entry)) continue;
-    std::string label;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    if (GtkAction* action = webkit_context_menu_item_get_action(entry)) {
-      if (const char* text = gtk_action_get_label(action)) label = text;
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    entries.push_back({action_name(webkit_context_menu_item_get_stock_action(entry)), label});
-  }
-  options.context_menu_shown(entries);
-  return FALSE;
-}
-
-}  // namespace
 
 void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend) {
   // The options live with the backend, which outlives every view.
@@ -117,7 +97,7 @@ void connect_desktop_behaviour(WebKitWebView* view, gtk::GtkBackend& backend) {
   // Data the handlers only read, kept by the backend for the run.
   g_signal_connect(view, "print", G_CALLBACK(on_print), const_cast<BuilderOptions*>(options));
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), const_cast<BuilderOptions*>(options));
-  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), const_cast<BuilderOptions*>(options));
+  connect_toolkit_page_requests(view, backend);
 }
 
 }  // namespace kestrin::framework

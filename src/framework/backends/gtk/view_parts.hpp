@@ -2,10 +2,9 @@
 // them together. Main thread only.
 #pragma once
 
-#include <webkit2/webkit2.h>
-
 #include <string>
 
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 
@@ -38,8 +37,9 @@ void answer_permission_requests(WebKitWebView* view);
 // The shell's scheme on the context: it serves nothing (shell_scheme.cpp).
 void register_shell_scheme(WebKitWebContext* context);
 
-// Once per run's web context: web content confined, downloads watched, the shell's scheme registered
-// (web_context.cpp).
+// Once per run, before the first view: web content's confinement decided, downloads watched and the
+// shell's scheme registered on the run's web context (on GTK 4 the context is made here, after
+// the confinement: gtk3/gtk3_web_context.cpp, gtk4/gtk4_web_context.cpp).
 void prepare_web_context(const AppHandle& app);
 
 }  // namespace kestrin::framework

@@ -29,10 +29,9 @@ void make_web_data_private(const char* data_folder, const char* cache_folder) {
   make_private(cache_folder, "web cache folder");
 }
 
-void keep_cookies(WebKitWebsiteDataManager* manager, const char* data_folder) {
+void keep_cookies(WebKitCookieManager* cookies, const char* data_folder) {
   gtk::CharsPtr file(g_build_filename(data_folder, cookie_file, nullptr));
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), file.get(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(cookies, file.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 }
 
 }  // namespace kestrin::framework

@@ -31,11 +31,20 @@ const char* collector_variable_set_by_shell() {
   return collector_markers_set ? collector_markers_variable : nullptr;
 }
 
+#if KESTRIN_GTK4
+gtk::GObjectPtr<WebKitWebContext> new_site_web_context() {
+  MemoryPressureSettingsPtr pressure(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_poll_interval(pressure.get(), footprint_poll_seconds);
+  // The network process keeps WebKit's default: no periodic check of its own footprint.
+  auto context = gtk::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr)));
+#else
 gtk::GObjectPtr<WebKitWebContext> new_site_web_context(WebKitWebsiteDataManager* manager) {
   MemoryPressureSettingsPtr pressure(webkit_memory_pressure_settings_new());
   webkit_memory_pressure_settings_set_poll_interval(pressure.get(), footprint_poll_seconds);
   auto context = gtk::adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                             "memory-pressure-settings", pressure.get(), nullptr)));
+#endif
   // The document browser's smaller memory cache, with the disk cache behind it, still serves the
   // site's repeat loads of its scripts and images; the web browser's keeps far more decoded
   // resources alive over a day of pages (the document viewer's none, nor a disk cache).

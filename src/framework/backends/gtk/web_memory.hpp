@@ -2,8 +2,7 @@
 // one site kept open all day. Main thread only, once, before the first web process starts.
 #pragma once
 
-#include <webkit2/webkit2.h>
-
+#include "framework/backends/gtk/compat/gtk_compat.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 
 namespace kestrin::framework {
@@ -17,8 +16,14 @@ void size_web_collectors();
 // the shell's web processes); null when the user's own value stands.
 const char* collector_variable_set_by_shell();
 
+#if KESTRIN_GTK4
+// The run's web context, with its cache model and the web processes' memory-pressure settings.
+// Its web data is the network session's, which each view is given beside it.
+gtk::GObjectPtr<WebKitWebContext> new_site_web_context();
+#else
 // The run's web context on the given data manager, with its cache model and the web processes'
 // memory-pressure settings.
 gtk::GObjectPtr<WebKitWebContext> new_site_web_context(WebKitWebsiteDataManager* manager);
+#endif
 
 }  // namespace kestrin::framework

@@ -3,11 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "framework/backends/gtk_shared/client_certificates.hpp"
-#include "framework/backends/gtk_shared/desktop.hpp"
+#include "framework/backends/gtk/certificate_requests.hpp"
+#include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
-#include "framework/backends/gtk_shared/recovery.hpp"
+#include "framework/backends/gtk/recovery.hpp"
+#include "framework/backends/gtk/sign_in.hpp"
 #include "framework/backends/gtk/view_parts.hpp"
 
 namespace kestrin::framework {
@@ -55,8 +56,15 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
                                    manager.get(), "settings", settings.get(), nullptr));
   } else {
+#if KESTRIN_GTK4
+    // A related view shares the first one's web context and network session as well.
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context.get(), "network-session",
+                                   backend.network_session.get(), "user-content-manager", manager.get(),
+                                   "settings", settings.get(), nullptr));
+#else
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context.get(),
                                    "user-content-manager", manager.get(), "settings", settings.get(), nullptr));
+#endif
   }
   record.web_view = WEBKIT_WEB_VIEW(view);
 
@@ -71,6 +79,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   handle_script_dialogs(app, record.web_view, record.label);
   answer_certificate_requests(app, record);  // before the recovery, which takes every failure
   watch_recovery(app, record);
+  handle_sign_in_requests(app, record);
   connect_desktop_behaviour(record.web_view, backend);
 }
 

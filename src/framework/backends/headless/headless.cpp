@@ -8,16 +8,6 @@ namespace kestrin::framework {
 namespace headless {
 namespace {
 
-// The application whose backend answers on_main_thread(), which carries no application handle.
-// Kept for the process: threads a test left behind may still ask.
-std::mutex current_mutex;
-std::weak_ptr<core::AppCore> current_app;
-
-std::shared_ptr<core::AppCore> current() {
-  std::lock_guard lock(current_mutex);
-  return current_app.lock();
-}
-
 std::string number(double value) { return std::to_string(static_cast<long long>(value)); }
 
 // "event <label> <event> <payload>" for a script that runs the page's callbacks; the script's
@@ -199,8 +189,6 @@ void Headless::when_idle(std::function<void()> task) {
   idle.push_back(std::move(task));
 }
 
-const Service* Headless::find_group(std::string_view) { return nullptr; }
-
 Result<std::filesystem::path> Headless::downloads() {
   record("downloads lookup");
   if (failing.count("downloads")) return fail("unknown path");
@@ -217,8 +205,6 @@ AppHandle make_app(Builder builder) {
   auto state = std::make_shared<core::AppCore>();
   (void)core::init_core(*state, std::move(builder), "key");
   state->backend = std::make_unique<Headless>();
-  std::lock_guard lock(current_mutex);
-  current_app = state;
   return AppHandle{state};
 }
 
@@ -271,15 +257,8 @@ std::optional<std::string> page_call(const AppHandle& app, const std::string& la
 
 }  // namespace headless
 
-Result<std::unique_ptr<Backend>> make_backend(const BackendOptions&, std::weak_ptr<core::AppCore> app) {
-  std::lock_guard lock(headless::current_mutex);
-  headless::current_app = std::move(app);
+Result<std::unique_ptr<Backend>> make_backend(const BackendOptions&, std::weak_ptr<core::AppCore>) {
   return std::unique_ptr<Backend>(std::make_unique<headless::Headless>());
-}
-
-bool on_main_thread() {
-  auto app = headless::current();
-  return app && static_cast<headless::Headless&>(*app->backend).on_main_thread();
 }
 
 }  // namespace kestrin::framework

@@ -10,7 +10,8 @@
 //   "focus quick", "move quick 750 40", "event quick <event> <payload JSON>" (a script that
 //   reached the page's listeners), "post", "downloads lookup", "open <address>", "quit", "watch keys",
 //   "trusted_with_prompt", "trusted", "start shortcuts", "grab <text>", "ungrab <code>",
-//   "ungrab all", and the menus' and tray's steps (headless_menus.hpp).
+//   "ungrab all", "devtools quick", "maximize quick", "unmaximize quick", and the menus' and
+//   tray's steps (headless_menus.hpp).
 // Threads: log and post from any thread; the rest on the test's main thread.
 #pragma once
 
@@ -67,7 +68,7 @@ struct HeadlessWindow final : BackendWindow {
   void run_script(const std::string& script) override;
 };
 
-struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
+struct Headless final : Backend, DefaultHandlerOpener, StandardFolders, GroupQueries {
   // Set by the test.
   std::set<std::string> failing;  // "create <label>", "show", "hide", "unminimize", "focus",
                                   // "move", "monitor", "downloads", "popup": these report an error
@@ -75,6 +76,10 @@ struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   std::filesystem::path downloads_path = "/home/pathologist/Downloads";
   paths::DirectoryBases directory_bases;
   std::string working_directory = "/";
+  // The command groups' questions: the images decode_image knows (the data, its pixels; other
+  // PNG or JPEG data does not decode), the theme in force. Files are read from the file system.
+  std::map<std::vector<std::uint8_t>, Image> images;
+  commands::ThemeFacts theme;
   // The real loop may run a post from its own thread at once; off by default (always queued).
   bool posts_run_at_once_on_main = false;
   std::thread::id main_thread = std::this_thread::get_id();
@@ -99,7 +104,6 @@ struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   bool on_main_thread() override;
   Result<void> post(std::function<void()> task) override;
   void when_idle(std::function<void()> task) override;
-  const Service* find_group(std::string_view name) override;
   DefaultHandlerOpener& opener() override { return *this; }
   StandardFolders& folders() override { return *this; }
   // The opener and the folders: "open <address>", "downloads lookup".
@@ -107,6 +111,16 @@ struct Headless final : Backend, DefaultHandlerOpener, StandardFolders {
   Result<std::filesystem::path> downloads() override;
   paths::DirectoryBases bases() override { return directory_bases; }
   std::string current_directory() override { return working_directory; }
+
+  // The command groups' questions, answered from `pages` and `monitor`: a window's inner and
+  // outer rectangles are both its plan's (no frame in memory), at the monitor's scale; its view
+  // sits at the window's top-left; there is no pointer.
+  GroupQueries& group_queries() override { return *this; }
+  std::string web_engine_version() override { return "0.0.0"; }
+  Result<Image> decode_image(std::span<const std::uint8_t> bytes) override;
+  Result<std::vector<std::uint8_t>> read_file(const std::string& path) override;
+  std::unique_ptr<commands::WindowQueries> window(const AppHandle& app, const std::string& label) override;
+  std::unique_ptr<commands::WebViewQueries> webview(const AppHandle& app, const std::string& label) override;
 
   // Menus and tray icons (headless_menus.hpp): what was asked, in the log.
   Menus menu_host{*this};

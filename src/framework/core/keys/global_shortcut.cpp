@@ -1,9 +1,15 @@
-// Accelerator texts ("Control+Shift+Space") as hotkeys. Pure: no platform, no display.
+// The global-shortcut service as the shell asks for it (framework/api/global_shortcut.hpp), over
+// the backend's shortcut grabs, and accelerator texts ("Control+Shift+Space") as hotkeys.
 #include "framework/api/global_shortcut.hpp"
+#include "framework/core/menus/accelerator.hpp"
 
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "framework/core/app_core.hpp"
+#include "framework/core/commands/shortcut_commands.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -42,6 +48,13 @@ Result<Hotkey> parse_accelerator(std::string_view text, const KeyConventions& co
     return fail("invalid accelerator \"" + std::string(text) + "\": unknown key " + std::string(key));
   }
   return Hotkey{read->modifiers, std::move(read->code)};
+}
+
+Service global_shortcut_service(ShortcutHandler handler) {
+  return commands::shortcut_service(
+      [](const AppHandle& app) -> ShortcutGrabs& { return app.state->backend->shortcut_grabs(); },
+      [](const AppHandle& app) -> const KeyConventions& { return app.state->backend->conventions(); },
+      std::move(handler));
 }
 
 }  // namespace kestrin::framework

@@ -8,13 +8,11 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "framework/api/global_shortcut.hpp"
 
 namespace kestrin::framework {
 
-inline constexpr std::uint32_t modifier_shift = 1;
-inline constexpr std::uint32_t modifier_control = 2;
-inline constexpr std::uint32_t modifier_alt = 4;    // Option
-inline constexpr std::uint32_t modifier_super = 8;  // Command
+// The modifier bits are the hotkeys' (framework/api/global_shortcut.hpp).
 
 struct Accelerator {
   std::uint32_t modifiers = 0;  // modifier_* bits
@@ -42,5 +40,9 @@ struct KeyConventions {
 Result<Accelerator> read_accelerator(std::string_view text, const KeyConventions& conventions);
 // Whether the text reads as an accelerator, on any platform (the same texts do everywhere).
 Result<void> check_accelerator(std::string_view text);
+
+// "Control+Shift+Space", "CmdOrCtrl+K", "Alt+F4" -> hotkey, or an error naming the fault: the
+// accelerator as read_accelerator reads it, of a key that has a key code.
+Result<Hotkey> parse_accelerator(std::string_view text, const KeyConventions& conventions);
 
 }  // namespace kestrin::framework

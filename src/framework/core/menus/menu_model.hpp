@@ -23,7 +23,7 @@
 #include "framework/api/app.hpp"
 #include "framework/core/menus/accelerator.hpp"
 #include "framework/core/menus/menu_host.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 #include "base/result.hpp"
 
 namespace kestrin::framework {
@@ -115,11 +115,6 @@ struct MenuBarRequest {
   std::optional<std::string> window;
 };
 Result<MenuBarRequest> menu_bar_request(const MenuTable& menus, const nlohmann::json& args);
-
-// The plugin:menu group on explicit tables: the commands above for the calling web view, and
-// create_default {} → {rid, id} (texts from the application's product name), popup, the menu
-// bars and macOS's two menus drawn by `host`, which follows the table from the first command on.
-Service menu_service(MenuTables tables, MenuHost& host);
 
 // An item's activation: check items flip first. Separators, submenus, menus and disabled items
 // do nothing (none).

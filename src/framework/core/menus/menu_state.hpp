@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <set>
 
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "framework/core/menus/tray_model.hpp"
 

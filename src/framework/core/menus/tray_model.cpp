@@ -1,6 +1,6 @@
 #include "framework/core/menus/tray_model.hpp"
 
-#include "framework/commands/args.hpp"
+#include "framework/core/commands/args.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -196,19 +196,6 @@ json tray_scroll_event(const TrayIcon& icon, long long delta, bool horizontal) {
           {"type", "Scroll"},
           {"delta", delta},
           {"orientation", horizontal ? "Horizontal" : "Vertical"}};
-}
-
-Service tray_service(TrayTables tables, TrayHost& host) {
-  Service group;
-  group.name = "tray";
-  for (const char* command : {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template",
-                              "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-                              "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"})
-    group.commands[command] = [tables, &host, name = std::string(command)](CommandCall& call) -> CommandResult {
-      host.follow(call.app);
-      return tray_command(tables, name, call.args, call.webview_label);
-    };
-  return group;
 }
 
 }  // namespace kestrin::framework

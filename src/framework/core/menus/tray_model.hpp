@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/api/app.hpp"
-#include "framework/commands/image_resources.hpp"
+#include "framework/core/commands/image_resources.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "base/result.hpp"
 
@@ -67,10 +67,6 @@ struct TrayTables {
 };
 Result<nlohmann::json> tray_command(TrayTables tables, std::string_view command, const nlohmann::json& args,
                                     const std::string& owner);
-
-// The plugin:tray group: each command runs tray_command on `tables` for the calling web view,
-// once `host` follows the tables (from the first call on).
-Service tray_service(TrayTables tables, TrayHost& host);
 
 // Clicks on an icon reach the page that made it as this event, with
 // {id, rid, type: "Click", button: "Left" | "Middle" | "Right", x, y} (screen position), or

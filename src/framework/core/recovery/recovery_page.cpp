@@ -39,6 +39,12 @@ Words words_for(Problem problem) {
               "Kestrin could not confirm that it is talking to its real site, so it did not open "
               "the page and sent nothing to it.",
               "This cannot be bypassed. If it persists, please tell your IT department."};
+    case Problem::proxy_sign_in:
+      return {"Kestrin cannot reach its site right now",
+              "The network's proxy asked for a sign-in, and none was given.",
+              "Kestrin will try again by itself. To sign in to the proxy, quit Kestrin and open it "
+              "again; if you do not know its user name and password, please tell your IT "
+              "department."};
     case Problem::certificate_required:
       return {"The site asked for your certificate",
               "The site signs you in with your certificate (a smart card's), and it did not accept the "

@@ -1,49 +1,37 @@
-// What the window and webview groups' GTK side shares: the windows' labels and the page's
-// rectangle in its window. Pages get physical pixels: GTK's logical pixels times the window's
-// scale factor. Main thread.
+// What the window and webview groups' GTK side shares: the page's rectangle in its window.
+// Pages get physical pixels: GTK's logical pixels times the window's scale factor. Main thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "framework/commands/geometry.hpp"
+#include "framework/core/commands/geometry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
 namespace kestrin::framework {
 
-// Every window's label, in label order; each window's view has the same label.
-inline std::vector<std::string> window_labels(const AppHandle& app) {
-  std::vector<std::string> labels;
-  for (const WindowRecord* record : all_records(*app.state)) labels.push_back(record->label);
-  return labels;
-}
-
 inline long long scale_of(const WindowRecord& record) { return gtk_widget_get_scale_factor(GTK_WIDGET(record.window)); }
 
-// The web view's offset in its window (below the menu bar, where there is one), logical.
-inline GdkPoint web_view_offset(const WindowRecord& record) {
+struct LogicalPoint {
   int x = 0, y = 0;
-  if (!gtk_widget_translate_coordinates(GTK_WIDGET(record.web_view), GTK_WIDGET(record.window), 0, 0, &x, &y)) {
-    // Not yet laid out: nothing sits above or beside it yet.
-    x = 0;
-    y = 0;
-  }
-  return {x, y};
-}
+};
+
+// The web view's offset in its window (below the menu bar, where there is one), logical; none
+// while it is not yet laid out (gtk3/gtk3_window_geometry.cpp, gtk4/gtk4_window_geometry.cpp).
+LogicalPoint web_view_offset(const WindowRecord& record);
 
 // The page's viewport, logical. A window never shown has no allocation yet: the size it asks for.
-inline GdkRectangle web_view_size(const WindowRecord& record) {
-  GtkWidget* view = GTK_WIDGET(record.web_view);
-  if (gtk_widget_get_realized(view))
-    return {0, 0, gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view)};
-  int width = 0, height = 0;
-  gtk_window_get_size(record.window, &width, &height);
-  return {0, 0, width, height};
-}
+GdkRectangle web_view_size(const WindowRecord& record);
+
+#if KESTRIN_GTK4
+// The display's primary monitor as X11 names it (RandR's primary output); the first monitor where
+// none is named, as GDK 4 has no primary monitor of its own. Null without monitors.
+GdkMonitor* primary_monitor_of(GdkDisplay* display);
+#endif
 
 // The view's rectangle in physical pixels: its offset in the window and its size.
 inline commands::Point physical_offset(const WindowRecord& record) {
-  GdkPoint offset = web_view_offset(record);
+  LogicalPoint offset = web_view_offset(record);
   long long scale = scale_of(record);
   return {offset.x * scale, offset.y * scale};
 }
