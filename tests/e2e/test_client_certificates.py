@@ -326,9 +326,13 @@ class ClientCertificates(unittest.TestCase):
 
     @staticmethod
     def pin_field_named(items):
-        """A text field named "PIN" (GTK 4.8 says a label's words twice in a name)."""
-        return any(role in ("password text", "text") and name and set(name.split()) == {"PIN"}
-                   for role, name in items)
+        """A text field named "PIN", once (GTK 4.8 reads a label property beside the label)."""
+        return any(role in ("password text", "text") and name == "PIN" for role, name in items)
+
+    @staticmethod
+    def buttons(items):
+        """The buttons' names, as read: no mnemonic mark, no text twice."""
+        return sorted(name for role, name in items if role == "push button")
 
     # A screen reader walks each prompt once in a run: on GTK 3 the accessibility bridge writes
     # GLib-GObject-CRITICALs when a reader walks a window after one it had walked was destroyed
@@ -344,7 +348,8 @@ class ClientCertificates(unittest.TestCase):
                             for n in names), chooser)
         # The authorities of the system's trust store, a p11-kit token too, are nobody's own.
         self.assertFalse(any(n.startswith("Kestrin Test Hospital CA \u2014") or "ISRG" in n for n in names), chooser)
-        self.assertIn("No certificate", " ".join(names))
+        self.assertEqual(self.buttons(chooser), ["No certificate", "Use certificate"])
+        self.assertTrue(any(role in ("list", "list box") and name == "Certificates" for role, name in chooser), chooser)
         self.answer(CHOOSE_TITLE, "Escape")
         self.wait_for(lambda: self.site.handshake_errors, what="the site's refusal")
 
@@ -357,6 +362,7 @@ class ClientCertificates(unittest.TestCase):
         again = self.wait_for(lambda: self.accessible(PIN_TITLE), what="the PIN prompt again over AT-SPI")
         self.assertIn("The PIN was not accepted. Please try again.", [n for _, n in again])
         self.assertTrue(self.pin_field_named(again), again)
+        self.assertEqual(self.buttons(again), ["Cancel", "Sign in"])
         self.answer(PIN_TITLE, "Return", text=PIN)
         self.wait_for(self.signed_in, what="the site's page after the right PIN")
 

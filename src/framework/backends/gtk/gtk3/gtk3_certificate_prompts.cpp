@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/backends/gtk/accessible_names.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 
@@ -101,7 +102,7 @@ GtkWindow* show_certificate_prompt(GtkWindow* parent, const std::string& product
     gtk_label_set_xalign(GTK_LABEL(heading), 0);
     list = gtk_list_box_new();
     gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_BROWSE);
-    gtk_label_set_mnemonic_widget(GTK_LABEL(heading), list);  // the list's accessible name
+    gtk::label_field(heading, list, "_Certificates");
     for (const CertificateLine& line : lines) {
       GtkWidget* label = gtk_label_new(line.label.c_str());
       gtk_label_set_xalign(GTK_LABEL(label), 0);
@@ -121,10 +122,10 @@ GtkWindow* show_certificate_prompt(GtkWindow* parent, const std::string& product
     gtk_box_pack_start(GTK_BOX(area), list, FALSE, FALSE, 0);
   }
   add_text(dialog, text.note);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), text.none.c_str(), GTK_RESPONSE_REJECT);
+  gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.none.c_str(), GTK_RESPONSE_REJECT), text.none);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);  // none to choose from
   if (list) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), text.choose.c_str(), GTK_RESPONSE_ACCEPT);
+    gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.choose.c_str(), GTK_RESPONSE_ACCEPT), text.choose);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_list_box_select_row(GTK_LIST_BOX(list), gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 0));
     g_signal_connect(list, "row-activated", G_CALLBACK(on_row_activated), dialog);
@@ -151,14 +152,12 @@ GtkWindow* show_pin_prompt(GtkWindow* parent, const std::string& product, const 
   gtk_entry_set_visibility(GTK_ENTRY(entry), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PIN);
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
-  // The field's accessible name, what a screen reader calls it (the label alone only relates).
-  atk_object_set_name(gtk_widget_get_accessible(entry), text.field_label.c_str());
+  gtk::label_field(label, entry, "_" + text.field_label);  // what a screen reader calls it
   gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), entry, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, FALSE, FALSE, 0);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), text.cancel.c_str(), GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), text.confirm.c_str(), GTK_RESPONSE_ACCEPT);
+  gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.cancel.c_str(), GTK_RESPONSE_CANCEL), text.cancel);
+  gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.confirm.c_str(), GTK_RESPONSE_ACCEPT), text.confirm);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   auto prompt = std::make_unique<PinPrompt>();
   prompt->done = std::move(done);
