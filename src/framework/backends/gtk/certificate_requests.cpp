@@ -1,8 +1,10 @@
-// The run's client certificate requests, one prompt at a time. The prompt goes to the asking
-// view's window when it takes focus, else to the first window that does (the quick panel never
-// shows one). A request that arrives while a prompt shows waits its turn; one for a site whose
-// choice was made meanwhile is answered with it. This queue is the one place that orders the
-// prompts: it is where a shared queue of the main window's prompts takes over.
+// The run's client certificate requests. Their prompts take turns with the sign-in prompts in
+// the run's one queue (take_turn in core/sign_in_prompts/prompt_queue.hpp), so a certificate's
+// choice, a token's PIN and a proxy's or site's sign-in never show at once and come in the order
+// asked. The prompt goes to the asking view's window when it takes focus, else to the first
+// window that does (the quick panel never shows one). Requests that come while a turn is held
+// wait here; one for a site whose choice was made meanwhile is answered with it, and the requests
+// a prompt answers (the same site, the same question) are answered together.
 //
 // WebKit asks twice: CLIENT_CERTIFICATE_REQUESTED at the handshake (answered with a
 // GTlsCertificate made from the pkcs11: addresses, which the network process signs with), then
@@ -17,11 +19,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "framework/backends/gtk/certificate_prompts.hpp"
 #include "framework/backends/gtk/recovery.hpp"
+#include "framework/backends/gtk/sign_in.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/linux/token_certificates.hpp"
 #include "framework/core/client_certificates/client_certificates.hpp"
@@ -48,9 +52,11 @@ struct CertificateRequests {
   std::map<CertificatePlace, std::string> tokens;  // the chosen certificate's token, for the PIN prompt
   std::set<CertificatePlace> asked;               // the sites that asked for a certificate in this run
   std::set<CertificatePlace> pin_cancelled;       // the user cancelled the PIN; no attempt since
-  std::deque<std::unique_ptr<Waiting>> waiting;   // the front one's prompt shows
+  std::deque<std::unique_ptr<Waiting>> waiting;   // the front one's prompt shows, in its turn
+  // The turn in the run's queue of prompts, while one is held or waited for: the front request's
+  // tokens being read, then its prompt. Nothing else is asked meanwhile.
+  std::optional<PromptId> turn;
   GtkWindow* prompt = nullptr;
-  bool listing = false;  // the tokens are being read for the front request, off the main thread
 };
 
 struct ViewLink {
@@ -121,12 +127,22 @@ bool same_question(const Waiting& a, const Waiting& b) {
 
 void next(CertificateRequests& all);
 
+// Gives the turn back to the run's queue of prompts: the next prompt there (a sign-in, or this
+// code's next turn) may show.
+void end_our_turn(CertificateRequests& all) {
+  if (!all.turn) return;
+  const PromptId turn = *all.turn;
+  all.turn.reset();
+  if (SignInPrompts* prompts = sign_in_prompts_of(all.app)) end_turn(*prompts, turn);
+}
+
 // The prompt on show was answered: answer(request) for the requests it answers (every waiting
 // choice of a certificate for the site; one PIN request, the first still there, unless
 // every_one), then the next request's turn.
 void answered(CertificateRequests& all, const std::function<void(WebKitAuthenticationRequest*)>& answer,
               bool every_one = false) {
   all.prompt = nullptr;
+  end_our_turn(all);
   if (all.waiting.empty()) return;
   const Waiting& asked = *all.waiting.front();
   const bool pin = asks_pin(asked);
@@ -193,9 +209,9 @@ void on_tokens_read(GObject*, GAsyncResult* result, gpointer) {
     if (!context) return;
     auto* all = static_cast<CertificateRequests*>(g_object_get_data(context.get(), "kestrin-certificate-requests"));
     if (!all) return;
-    all->listing = false;
     if (all->waiting.empty() || all->waiting.front()->cancelled) {
-      next(*all);  // the request went away meanwhile
+      end_our_turn(*all);  // the request went away meanwhile
+      next(*all);
       return;
     }
     show_choice(*all, listing->result);
@@ -203,7 +219,6 @@ void on_tokens_read(GObject*, GAsyncResult* result, gpointer) {
 }
 
 void ask_certificate(CertificateRequests& all) {
-  all.listing = true;
   auto listing = std::make_unique<Listing>();
   g_weak_ref_set(&listing->context, gtk::backend_of(all.app).web_context.get());
   gtk::GObjectPtr<GTask> task = gtk::adopt(g_task_new(nullptr, nullptr, on_tokens_read, nullptr));
@@ -238,27 +253,59 @@ void ask_pin(CertificateRequests& all, WebKitAuthenticationRequest* request) {
                                });
 }
 
-void next(CertificateRequests& all) {
-  while (!all.waiting.empty() && !all.prompt && !all.listing) {
+// Answers the front requests that need no prompt (gone, or chosen for meanwhile): whether one
+// that needs a prompt is left at the front.
+bool front_needs_prompt(CertificateRequests& all) {
+  while (!all.waiting.empty()) {
     Waiting& front = *all.waiting.front();
     if (front.cancelled) {
       all.waiting.pop_front();
       continue;
     }
-    WebKitAuthenticationRequest* request = front.request.get();
-    if (asks_pin(front)) {
-      ask_pin(all, request);
-      return;
-    }
+    if (asks_pin(front)) return true;
     // Chosen while this one waited: the same answer, no prompt.
-    if (auto held = held_choice(all.choices, place_of(request))) {
-      answer_with(request, *held);
+    if (auto held = held_choice(all.choices, place_of(front.request.get()))) {
+      answer_with(front.request.get(), *held);
       all.waiting.pop_front();
       continue;
     }
-    ask_certificate(all);
+    return true;
+  }
+  return false;
+}
+
+// The turn came: the front request's prompt (its tokens read first for a certificate's choice),
+// or the turn given back when nothing is left to ask.
+void start_turn(CertificateRequests& all) {
+  if (!front_needs_prompt(all)) {
+    end_our_turn(all);
     return;
   }
+  Waiting& front = *all.waiting.front();
+  if (asks_pin(front)) {
+    ask_pin(all, front.request.get());
+  } else {
+    ask_certificate(all);
+  }
+}
+
+void next(CertificateRequests& all) {
+  if (all.turn || !front_needs_prompt(all)) return;
+  SignInPrompts* prompts = sign_in_prompts_of(all.app);
+  if (!prompts) {  // no queue of prompts (no view made it): a turn of our own
+    all.turn = PromptId{0};
+    start_turn(all);
+    return;
+  }
+  // The turn may start at once, inside take_turn, and even end there: its id is kept only while
+  // it is still held or waited for.
+  constexpr PromptId taking = 0;  // the queue's ids start at 1
+  all.turn = taking;
+  const PromptId id = take_turn(*prompts, [&all](PromptId turn) {
+    all.turn = turn;
+    start_turn(all);
+  });
+  if (all.turn == taking) all.turn = id;
 }
 
 void on_request_cancelled(WebKitAuthenticationRequest*, gpointer data) {
@@ -278,6 +325,7 @@ void on_request_cancelled(WebKitAuthenticationRequest*, gpointer data) {
     close_prompt(all.prompt);
     all.prompt = nullptr;
     all.waiting.pop_front();
+    end_our_turn(all);
     next(all);
   });
 }
