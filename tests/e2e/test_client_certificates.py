@@ -32,6 +32,7 @@ TRUST_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
 P11_MODULES = Path("/usr/share/p11-kit/modules")
 CHOOSE_TITLE = "Choose a certificate \u2014 Kestrin"
 PIN_TITLE = "Smart card PIN \u2014 Kestrin"
+SIGN_IN_TITLE = "Kestrin: sign in"
 
 
 def run(argv, **kw):
@@ -83,17 +84,20 @@ def in_network(namespace_path, make):
 
 class Site:
     """HOST's site on 127.0.0.1:PORT: TLS that requires a certificate the test's CA signed. Each
-    answer closes its connection and no session is resumed, so every load is a new handshake."""
+    answer closes its connection and no session is resumed, so every load is a new handshake
+    (unless keep_alive: then a page's own images come over its connection)."""
 
-    def __init__(self, folder, namespace_path):
+    def __init__(self, folder, namespace_path, port=PORT, keep_alive=False):
         self.requests = []  # (path, the client certificate's common name)
         self.lock = threading.Lock()
         self.handshake_errors = []
         self.next_page = None  # where the first page sends the window next, if anywhere
+        self.images = []  # addresses of images the first page shows, if any
+        self.sign_in_paths = set()  # paths answered with a request for a sign-in (HTTP 401)
         site = self
 
         class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.0"
+            protocol_version = "HTTP/1.1" if keep_alive else "HTTP/1.0"
 
             def log_message(self, *args):
                 pass
@@ -103,14 +107,25 @@ class Site:
                 name = dict(item[0] for item in peer.get("subject", ())).get("commonName", "")
                 with site.lock:
                     site.requests.append((self.path, name))
+                if self.path in site.sign_in_paths:
+                    self.send_response(401)
+                    self.send_header("WWW-Authenticate", 'Basic realm="Ward reports"')
+                    self.send_header("Content-Length", "0")
+                    if not keep_alive:
+                        self.send_header("Connection", "close")
+                    self.end_headers()
+                    return
                 script = (f"<script>location.href={site.next_page!r}</script>"
                           if site.next_page and self.path == "/" else "")
-                body = f"<html><head><title>Clinic</title>{script}</head><body>Signed in as {name}</body></html>"
+                images = "".join(f"<img src={image!r}>" for image in site.images) if self.path == "/" else ""
+                body = (f"<html><head><title>Clinic</title>{script}</head><body>Signed in as {name}{images}"
+                        "</body></html>")
                 data = body.encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(data)))
-                self.send_header("Connection", "close")
+                if not keep_alive:
+                    self.send_header("Connection", "close")
                 self.end_headers()
                 self.wfile.write(data)
 
@@ -139,7 +154,7 @@ class Site:
                     return
                 super().finish_request(request, client_address)
 
-        self.server = in_network(namespace_path, lambda: Server(("127.0.0.1", PORT), Handler))
+        self.server = in_network(namespace_path, lambda: Server(("127.0.0.1", port), Handler))
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -292,6 +307,46 @@ class ClientCertificates(unittest.TestCase):
         return (path, "Dr Alice Example") in self.site.seen()
 
     # -- cases ------------------------------------------------------------------------------
+
+    def test_a_certificate_prompt_and_a_sign_in_prompt_take_turns(self):
+        # The signed-in page shows two images: one from a site of another port that asks for a
+        # certificate (the choice holds per host and port), one of its own that asks for a
+        # sign-in (WebKit asks for none for another site's image). Their prompts come one after
+        # the other, never both at once.
+        self.put_on_token()
+        self.site.close()
+        self.site = Site(self.pki, self.network_path, keep_alive=True)
+        self.addCleanup(self.site.close)
+        other = Site(self.pki, self.network_path, port=PORT + 1)
+        self.addCleanup(other.close)
+        self.site.sign_in_paths = {"/chart.png"}
+        self.site.images = [f"https://{HOST}:{PORT + 1}/badge.png", "/chart.png"]
+        self.start_shell()
+        self.answer(CHOOSE_TITLE, "Return")
+        self.answer(PIN_TITLE, "Return", text=PIN)
+        self.wait_for(self.signed_in, what="the site's page with the user's certificate")
+        # Should the image of its own come over a new connection, the token may ask for its PIN
+        # again (see the README), in its turn too, and is answered.
+        titles = (CHOOSE_TITLE, PIN_TITLE, SIGN_IN_TITLE)
+        answers = {CHOOSE_TITLE: ("Escape",), PIN_TITLE: ("Return",), SIGN_IN_TITLE: ("Escape",)}
+        shown_together, answered = [], []
+
+        def a_prompt():
+            visible = [t for t in titles if not self.no_prompt(t)]
+            if len(visible) > 1:
+                shown_together.append(visible)
+            return visible[0] if visible else None
+        while not {CHOOSE_TITLE, SIGN_IN_TITLE} <= set(answered):
+            try:
+                title = self.wait_for(a_prompt, what="the next prompt")
+            except AssertionError as failure:
+                raise AssertionError(f"{failure}; answered {answered}; the other site saw {other.seen()}, "
+                                     f"refused {other.handshake_errors[-3:]}")
+            self.assertEqual(shown_together, [], f"answered {answered}")
+            self.answer(title, *answers[title], text=PIN if title == PIN_TITLE else None)
+            answered.append(title)
+        self.assertEqual(shown_together, [])
+        self.assertTrue(all(self.no_prompt(t) for t in titles))
 
     def test_certificate_chosen_and_pin_right_signs_in_and_the_choice_holds_for_the_run(self):
         self.put_on_token()
