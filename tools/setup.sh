@@ -23,7 +23,8 @@ packages=(
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
   softhsm2 gnutls-bin p11-kit  # the client certificate tests' smart card (a SoftHSM token, p11tool)
-  at-spi2-core gir1.2-atspi-2.0 libatk-adaptor  # what a screen reader sees of the prompts (AT-SPI; GTK 3's bridge)
+  at-spi2-core gir1.2-atspi-2.0  # the accessibility bus and the screen-reader client of the accessibility tests and the prompts' names
+  libatk-adaptor  # GTK 3's accessibility bridge, for what a screen reader sees of the prompts
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
   # the hospital network test: GNOME's proxy settings (gsettings on dconf) with a PAC file, whose
   # script only libproxy's WebKit plugin runs (GLib's PAC runner uses libproxy)

@@ -27,7 +27,7 @@ SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 
 # The GTK backend and the tests that exercise its own files.
 BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/client_certificates/linux", "tests/keys",
-           "tests/groups", "tests/panel", "tests/e2e"]
+           "tests/groups", "tests/panel", "tests/renderer", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
 API = "src/framework/api"
 API_MAY_INCLUDE = ("framework/api/", "base/", "url/")
