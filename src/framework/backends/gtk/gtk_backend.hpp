@@ -100,7 +100,8 @@ struct XdgFolders final : StandardFolders {
 // here: set_as_app_menu replaces the main window's menu bar, and macOS's Help and Window menus
 // are accepted and not drawn.
 struct GtkMenus final : MenuHost {
-  void follow(const AppHandle& app) override;
+  void follow(const AppHandle&) override {}
+  void redraw(const AppHandle& app, std::uint64_t root) override;
   Result<void> popup(const AppHandle& app, std::uint64_t rid, const std::string& window,
                      std::optional<std::pair<double, double>> at) override;
   Result<void> set_app_menu(const AppHandle& app, std::optional<std::uint64_t> rid) override;
@@ -108,6 +109,14 @@ struct GtkMenus final : MenuHost {
                                std::optional<std::uint64_t> rid) override;
   void set_help_menu(const AppHandle&, std::uint64_t) override {}
   void set_windows_menu(const AppHandle&, std::uint64_t) override {}
+  void edit(const AppHandle& app, const std::string& window, EditCommand command) override;
+  void close_window(const AppHandle& app, const std::string& window) override;
+  void minimize(const AppHandle& app, const std::string& window) override;
+  void toggle_maximized(const AppHandle& app, const std::string& window) override;
+  void toggle_fullscreen(const AppHandle& app, const std::string& window) override;
+  void reload(const AppHandle& app, const std::string& window) override;
+  void zoom(const AppHandle& app, const std::string& window, ZoomChange change) override;
+  void show_about(const AppHandle& app, const std::string& window) override;
 };
 
 // The tray host's toolkit part: menus popped up at the tray host's point, icons encoded for the

@@ -18,11 +18,9 @@ std::string number_text(double value) {
 
 }  // namespace
 
-void Menus::follow(const AppHandle&) {
-  if (following) return;
-  following = true;
-  backend.record("follow menus");
-}
+void Menus::follow(const AppHandle&) { backend.record("follow menus"); }
+
+void Menus::redraw(const AppHandle&, std::uint64_t root) { backend.record("redraw " + std::to_string(root)); }
 
 Result<void> Menus::popup(const AppHandle&, std::uint64_t rid, const std::string& window,
                           std::optional<std::pair<double, double>> at) {
@@ -50,6 +48,32 @@ void Menus::set_help_menu(const AppHandle&, std::uint64_t rid) { backend.record(
 void Menus::set_windows_menu(const AppHandle&, std::uint64_t rid) {
   backend.record("windows menu " + std::to_string(rid));
 }
+
+void Menus::edit(const AppHandle&, const std::string& window, EditCommand command) {
+  static constexpr const char* names[] = {"undo", "redo", "cut", "copy", "paste", "select_all"};
+  backend.record("edit " + window + " " + names[int(command)]);
+}
+
+void Menus::close_window(const AppHandle&, const std::string& window) { backend.record("close " + window); }
+
+void Menus::minimize(const AppHandle&, const std::string& window) { backend.record("minimize " + window); }
+
+void Menus::toggle_maximized(const AppHandle&, const std::string& window) {
+  backend.record("toggle maximized " + window);
+}
+
+void Menus::toggle_fullscreen(const AppHandle&, const std::string& window) {
+  backend.record("toggle fullscreen " + window);
+}
+
+void Menus::reload(const AppHandle&, const std::string& window) { backend.record("reload " + window); }
+
+void Menus::zoom(const AppHandle&, const std::string& window, ZoomChange change) {
+  static constexpr const char* names[] = {"in", "out", "actual_size"};
+  backend.record("zoom " + window + " " + names[int(change)]);
+}
+
+void Menus::show_about(const AppHandle&, const std::string& window) { backend.record("about " + window); }
 
 void Tray::follow(const AppHandle& app) {
   if (following) return;

@@ -18,6 +18,7 @@
 #include "framework/backends/linux/glib_owners.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/core/menus/accelerator.hpp"
+#include "framework/core/menus/menu_actions.hpp"
 #include "framework/core/menus/menu_model.hpp"
 #include "framework/core/menus/menu_state.hpp"
 #include "framework/core/menus/tray_model.hpp"
@@ -387,8 +388,8 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     if (m == "Event") g_dbus_method_invocation_return_value(invocation, nullptr);
     else g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
     if (m == "Event") g_variant_builder_clear(&errors);
-    if (toolkit.activate)
-      for (std::uint64_t rid : clicked) toolkit.activate(app, rid, owner);
+    // The core activates what was chosen: an event to the page, or a predefined item's action.
+    for (std::uint64_t rid : clicked) activate_item(app, MenuTree::pages, rid, owner);
   } else if (m == "AboutToShow") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
   } else if (m == "AboutToShowGroup") {
@@ -494,7 +495,8 @@ void SniTray::follow(const AppHandle& app) {
     if (!held) return;
     if (bus) tray_changed(*bus, menu_state(*held).trays, rid);
   };
-  if (toolkit.follow_menus) toolkit.follow_menus(app);
+  // The icons' menus change with their trees: the core follows the menu table and redraws.
+  follow_menus(app);
   tb.session = gtk::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!tb.session) return;
   tb.watch = g_bus_watch_name_on_connection(
