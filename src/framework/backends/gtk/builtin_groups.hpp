@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/backend.hpp"
+#include "framework/core/backend/backend.hpp"
 
 namespace kestrin::framework {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework/api/app.hpp"
-#include "framework/core/backend.hpp"
-#include "framework/core/app_core.hpp"
+#include "framework/core/backend/backend.hpp"
+#include "framework/core/backend/backend_events.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
 #include "framework/backends/linux/end_signals.hpp"
@@ -198,15 +198,14 @@ struct GtkBackend final : Backend {
 
 // The GTK backend of a GTK application.
 GtkBackend& backend_of(const AppHandle& app);
-GtkBackend& backend_of(core::AppCore& core);
 
 }  // namespace gtk
 
 // Internal helpers shared by the Linux implementation files.
 // The GTK side of the window the core knows by `label`, or null (none, or not yet built).
-WindowRecord* find_record(core::AppCore& core, std::string_view label);
+WindowRecord* find_record(const AppHandle& app, std::string_view label);
 // Every window's GTK side, in label order.
-std::vector<WindowRecord*> all_records(core::AppCore& core);
+std::vector<WindowRecord*> all_records(const AppHandle& app);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
 // A close request, exactly as the title bar's close button sends it (gtk3/gtk3_menu.cpp,
 // gtk4/gtk4_menu.cpp).

@@ -157,7 +157,7 @@ void on_request_withdrawn(WebKitAuthenticationRequest*, gpointer data) {
 
 WindowRecord* record_of(RunPrompts& run, const std::string& label) {
   auto app = run.app.lock();
-  return app ? find_record(*app, label) : nullptr;
+  return app ? find_record(AppHandle{app}, label) : nullptr;
 }
 
 void show_prompt(RunPrompts& run, PromptId id, const SignInRequest& request) {
@@ -187,7 +187,7 @@ void close_prompt(RunPrompts& run, PromptId id) {
 void reload_panels(RunPrompts& run) {
   auto app = run.app.lock();
   if (!app) return;
-  for (WindowRecord* record : all_records(*app)) {
+  for (WindowRecord* record : all_records(AppHandle{app})) {
     if (record->alive() && !record->focusable) reload_page(record->web_view);
   }
 }

@@ -32,8 +32,11 @@ void schedule_redraw(const AppHandle& app, std::uint64_t root) {
     auto alive = weak.lock();
     if (!alive) return;
     AppHandle held{alive};
-    menu_state(held).redraws_due.erase(root);
+    MenuState& state = menu_state(held);
+    state.redraws_due.erase(root);
     alive->backend->menus().redraw(held, root);
+    // A tree closed is taken off the tray icons that showed it.
+    if (!find_node(state.pages, root)) drop_menu(state.trays, root);
   });
 }
 

@@ -25,7 +25,7 @@ const MenuTable& menu_table(const AppHandle& app, MenuTree tree);
 void follow_menus(const AppHandle& app);
 
 // Queues the redraw of the tree under `root` for the next turn of the loop; a tree already
-// queued is drawn once.
+// queued is drawn once. A tree closed meanwhile is then taken off the tray icons showing it.
 void schedule_redraw(const AppHandle& app, std::uint64_t root);
 
 // The predefined item's action on the window `window`; nothing when no window has that label.

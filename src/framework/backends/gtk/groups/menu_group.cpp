@@ -10,7 +10,7 @@ namespace kestrin::framework::gtk {
 namespace {
 
 WindowRecord* live_record(const AppHandle& app, const std::string& window) {
-  WindowRecord* record = find_record(*app.state, window);
+  WindowRecord* record = find_record(app, window);
   return record && record->alive() ? record : nullptr;
 }
 

@@ -56,7 +56,7 @@ GdkModifierType modifiers_of(const Accelerator& a) {
 // by its label in a popup, whose keys work only while it is up.
 void bind_accelerator(const AppHandle& app, GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel,
                       const std::string& text, GtkAccelFlags flags) {
-  auto parsed = read_accelerator(text, app.state->backend->conventions());
+  auto parsed = read_accelerator(text, report::backend_of(app).conventions());
   guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
   if (!parsed || key == GDK_KEY_VoidSymbol) return;
   if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), flags);
@@ -180,7 +180,7 @@ void show_about_dialog(const AppHandle& app, GtkWindow* parent) {
 
 void redraw_site_bars(const AppHandle& app, std::uint64_t root) {
   bool alive = find_node(menu_table(app, MenuTree::pages), root) != nullptr;
-  for (WindowRecord* record : all_records(*app.state)) {
+  for (WindowRecord* record : all_records(app)) {
     if (!record->alive()) continue;
     SiteBar* site = site_bar_of(*record);
     if (!site || site->rid != root) continue;
@@ -202,7 +202,7 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRecta
                        auto held = static_cast<Closer*>(data)->app.lock();
                        if (!held) return;
                        // The task holds its own reference until it has run (or the loop ended).
-                       gtk::backend_of(*held).when_idle([menu = gtk::GObjectPtr<GtkMenuShell>::ref(self)] {
+                       gtk::backend_of(AppHandle{held}).when_idle([menu = gtk::GObjectPtr<GtkMenuShell>::ref(self)] {
                          gtk_widget_destroy(GTK_WIDGET(menu.get()));
                        });
                      }),
@@ -232,8 +232,8 @@ GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& wind
 }
 
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
   if (SiteBar* site = site_bar_of(*record)) drop_site_bar(*record, *site);
@@ -243,8 +243,8 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
   GdkWindow* gdk_window = gtk_widget_get_window(view);
   if (!gdk_window || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");

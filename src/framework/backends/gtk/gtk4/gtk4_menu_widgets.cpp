@@ -126,7 +126,7 @@ gboolean on_shortcut(GtkWidget*, GVariant*, gpointer data) {
 // Binds the accelerator to the item's action where the menu has shortcuts, and answers its text
 // as the menu shows it; empty when the text names no key.
 std::string bind_accelerator(const Drawing& d, GSimpleAction* action, const std::string& text) {
-  auto parsed = read_accelerator(text, d.app.state->backend->conventions());
+  auto parsed = read_accelerator(text, report::backend_of(d.app).conventions());
   guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
   if (!parsed || key == GDK_KEY_VoidSymbol) return {};
   const GdkModifierType mods = modifiers_of(*parsed);
@@ -287,7 +287,7 @@ void show_about_dialog(const AppHandle& app, GtkWindow* parent) {
 
 void redraw_site_bars(const AppHandle& app, std::uint64_t root) {
   bool alive = find_node(menu_table(app, MenuTree::pages), root) != nullptr;
-  for (WindowRecord* record : all_records(*app.state)) {
+  for (WindowRecord* record : all_records(app)) {
     if (!record->alive()) continue;
     SiteBar* site = site_bar_of(*record);
     if (!site || site->rid != root) continue;
@@ -313,7 +313,7 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GtkWidget* over, GdkRecta
                        if (!held || closer->closed) return;
                        closer->closed = true;
                        // The task holds its own references until it has run (or the loop ended).
-                       gtk::backend_of(*held).when_idle(
+                       gtk::backend_of(AppHandle{held}).when_idle(
                            [popover = gtk::GObjectPtr<GtkPopover>::ref(self), anchor = closer->anchor] {
                              gtk_widget_unparent(GTK_WIDGET(popover.get()));
                              if (anchor) gtk_window_destroy(anchor.get());
@@ -350,8 +350,8 @@ GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& wind
 }
 
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
   if (SiteBar* site = site_bar_of(*record)) drop_site_bar(*record, *site);
@@ -361,8 +361,8 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
   GtkNative* native = gtk_widget_get_native(view);
   GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
