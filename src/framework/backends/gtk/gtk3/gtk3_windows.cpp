@@ -67,7 +67,13 @@ GdkFilterReturn on_panel_xevent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   gtk::guarded("the panel's X event handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
     WindowRecord* record = find_record(link.app, link.label);
-    if (record && record->alive() && record->panel) x11::panel_event(*record->panel, *static_cast<XEvent*>(xevent));
+    if (!record || !record->alive() || !record->panel) return;
+    // Another client may destroy the panel's X window at any moment: what the keeper then asks
+    // of it fails, and those errors are dropped (untrapped, GDK ends the program on them).
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(record->window));
+    gdk_x11_display_error_trap_push(display);
+    x11::panel_event(*record->panel, *static_cast<XEvent*>(xevent));
+    gdk_x11_display_error_trap_pop_ignored(display);
   });
   return GDK_FILTER_CONTINUE;
 }
@@ -83,7 +89,10 @@ void on_realize(GtkWidget* widget, gpointer data) {
     panel.display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdk_window));
     panel.window = gdk_x11_window_get_xid(gdk_window);
     panel.scale = std::max(1, gdk_window_get_scale_factor(gdk_window));
+    GdkDisplay* display = gdk_window_get_display(gdk_window);
+    gdk_x11_display_error_trap_push(display);
     x11::panel_watch(panel);
+    gdk_x11_display_error_trap_pop_ignored(display);
     gdk_window_add_filter(gdk_window, on_panel_xevent, data);
   });
 }

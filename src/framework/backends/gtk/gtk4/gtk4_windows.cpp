@@ -84,11 +84,16 @@ void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
 
 // The display's X events, before GDK handles them: a panel's are answered (what the window
 // manager did to it), every other passed over.
-gboolean on_panel_xevent(GdkX11Display*, gpointer xevent, gpointer data) {
+gboolean on_panel_xevent(GdkX11Display* display, gpointer xevent, gpointer data) {
   gtk::guarded("the panel's X event handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
     WindowRecord* record = find_record(link.app, link.label);
-    if (record && record->alive() && record->panel) x11::panel_event(*record->panel, *static_cast<XEvent*>(xevent));
+    if (!record || !record->alive() || !record->panel) return;
+    // Another client may destroy the panel's X window at any moment: what the keeper then asks
+    // of it fails, and those errors are dropped (untrapped, GDK ends the program on them).
+    gdk_x11_display_error_trap_push(GDK_DISPLAY(display));
+    x11::panel_event(*record->panel, *static_cast<XEvent*>(xevent));
+    gdk_x11_display_error_trap_pop_ignored(GDK_DISPLAY(display));
   });
   return FALSE;
 }
@@ -100,7 +105,9 @@ void watch_panel(WindowRecord& record, GdkSurface* surface, gpointer data) {
   panel.display = gdk_x11_display_get_xdisplay(display);
   panel.window = gdk_x11_surface_get_xid(surface);
   panel.scale = std::max(1, gdk_surface_get_scale_factor(surface));
+  gdk_x11_display_error_trap_push(display);
   x11::panel_watch(panel);
+  gdk_x11_display_error_trap_pop_ignored(display);
   record.panel_events = gtk::SignalConnection(display, g_signal_connect(display, "xevent", G_CALLBACK(on_panel_xevent), data));
 }
 
