@@ -37,8 +37,8 @@ struct SniTray final : TrayHost {
   SniTray& operator=(const SniTray&) = delete;
 
   void follow(const AppHandle& app) override;
-  // The menu tree `root` changed: the icons showing it announce their new layout; a tree no
-  // longer in the table is taken off the icons that showed it.
+  // The menu tree `root` changed: the icons showing it announce their new layout (a tree no
+  // longer in the table is taken off its icons by the core, which then reports them changed).
   void menus_changed(const AppHandle& app, std::uint64_t root);
 
   TrayToolkit toolkit;
