@@ -29,8 +29,8 @@
 #include "framework/backends/linux/timers.hpp"
 #include "framework/backends/linux/tray/sni_tray.hpp"
 #include "framework/backends/linux/x11/x11_panel_keeper.hpp"
-#include "framework/core/keys/key_source.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/key_source.hpp"
+#include "framework/core/backend/menu_host.hpp"
 
 namespace kestrin::framework {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/core/backend/backend.hpp"
-#include "framework/core/keys/key_source.hpp"
+#include "framework/core/backend/key_source.hpp"
 
 namespace kestrin::framework::headless {
 

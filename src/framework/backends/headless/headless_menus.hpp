@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "framework/core/menus/accelerator.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 
 namespace kestrin::framework::headless {
 

@@ -29,9 +29,9 @@
 
 namespace kestrin::framework {
 
-struct KeySource;     // framework/core/keys/key_source.hpp
+struct KeySource;     // framework/core/backend/key_source.hpp
 struct ShortcutGrabs;
-struct MenuHost;      // framework/core/menus/menu_host.hpp
+struct MenuHost;      // framework/core/backend/menu_host.hpp
 struct KeyConventions;  // framework/core/menus/accelerator.hpp
 struct TrayHost;
 

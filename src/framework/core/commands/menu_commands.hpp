@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/api/app.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {

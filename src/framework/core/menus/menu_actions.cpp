@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "framework/core/app_core.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 #include "framework/core/menus/menu_state.hpp"
 
 namespace kestrin::framework {

@@ -14,7 +14,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/core/commands/image_resources.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 #include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework {

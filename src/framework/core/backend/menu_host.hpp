@@ -1,8 +1,9 @@
 // What a platform draws for the menu and tray groups: popups, menu bars and tray icons, from
-// the tables the core keeps (menu_state.hpp), and the window operations the predefined items
-// stand for. The groups' commands check their arguments and change the tables in the core; the
-// core activates a chosen item and coalesces redraws (menu_actions.hpp); a host only shows the
-// result and reports an item chosen. Reached through the Backend. Main thread.
+// the tables the core keeps (core/menus/menu_state.hpp), and the window operations the
+// predefined items stand for. The groups' commands check their arguments and change the tables
+// in the core; the core activates a chosen item and coalesces redraws
+// (core/menus/menu_actions.hpp); a host only shows the result and reports an item chosen
+// (backend_events.hpp). Reached through the Backend. Main thread.
 #pragma once
 
 #include <cstdint>
