@@ -1,5 +1,5 @@
 // GTK menus drawn from the menu table: popups and menu bars, and the site's menu bar in place of
-// the standard one; an item chosen is reported to the core (core/menus/menu_actions.hpp), which
+// the standard one; an item chosen is reported to the core (core/backend/backend_events.hpp), which
 // activates it. Menus are drawn anew whenever the core says their tree changed; the table is the
 // only state.
 // GTK 3 draws each tree as GtkMenu widgets (gtk3/gtk3_menu_widgets.cpp); GTK 4 as a menu model

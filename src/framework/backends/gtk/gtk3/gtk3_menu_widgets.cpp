@@ -129,7 +129,7 @@ GtkWidget* build_item(const AppHandle& app, MenuTree tree, const MenuNode& node,
   } else {
     gtk::connect_owned(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                          auto* t = static_cast<ItemTarget*>(data);
-                         gtk::guarded("a menu item", [&] { activate_item(t->app, t->tree, t->rid, t->window); });
+                         gtk::guarded("a menu item", [&] { report::item_chosen(t->app, t->tree, t->rid, t->window); });
                        }),
                        std::make_unique<ItemTarget>(ItemTarget{app, node.rid, window, tree}));
   }
@@ -220,7 +220,8 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRecta
 
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
   GtkWidget* menu = gtk_menu_new();
-  if (const MenuNode* node = find_node(menu_table(app, MenuTree::pages), rid)) fill(app, MenuTree::pages, menu, *node, window, nullptr);
+  if (const MenuNode* node = find_node(menu_table(app, MenuTree::pages), rid))
+    fill(app, MenuTree::pages, menu, *node, window, nullptr);
   return menu;
 }
 

@@ -177,7 +177,7 @@ gtk::GObjectPtr<GMenuItem> build_item(const Drawing& d, const MenuNode& node) {
                        auto* t = static_cast<ItemTarget*>(data);
                        gtk::guarded("a menu item", [&] {
                          auto held = gtk::GObjectPtr<GSimpleAction>::ref(self);
-                         activate_item(t->app, t->tree, t->rid, t->window);
+                         report::item_chosen(t->app, t->tree, t->rid, t->window);
                          if (g_action_get_state_type(G_ACTION(self)))
                            if (const MenuNode* now = find_node(menu_table(t->app, t->tree), t->rid))
                              g_simple_action_set_state(self, g_variant_new_boolean(now->checked));
