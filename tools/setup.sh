@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libicu-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev  # the GTK 4 backend
   libx11-dev libxi-dev libglib2.0-dev libenchant-2-dev
+  libgnutls28-dev  # the user's certificates on smart cards (GnuTLS's PKCS#11 layer)
   # spell checking (enchant's hunspell provider and its dictionaries)
   libenchant-2-2 hunspell-en-gb hunspell-en-us
   # the web processes' sandbox
@@ -21,6 +22,9 @@ packages=(
   mutter icewm fluxbox  # window managers unlike openbox, for the window-manager cases
   nodejs poppler-utils
   python3-gi gir1.2-glib-2.0  # the tray host of the menu and tray tests
+  softhsm2 gnutls-bin p11-kit  # the client certificate tests' smart card (a SoftHSM token, p11tool)
+  at-spi2-core gir1.2-atspi-2.0  # the accessibility bus and the screen-reader client of the accessibility tests and the prompts' names
+  libatk-adaptor  # GTK 3's accessibility bridge, for what a screen reader sees of the prompts
   xdg-desktop-portal-dev  # the desktop portal's interfaces, for the Wayland shortcuts
   # the hospital network test: GNOME's proxy settings (gsettings on dconf) with a PAC file, whose
   # script only libproxy's WebKit plugin runs (GLib's PAC runner uses libproxy)

@@ -62,6 +62,27 @@ def times(ratio):
     return f"{ratio:.3f}×" if abs(ratio) < 0.1 else f"{ratio:.2f}×"
 
 
+# What the GTK 4 shell must match of the GTK 3 one for the package to move to GTK 4: (figure,
+# key, the largest ratio GTK 4 / GTK 3 allowed). Accessibility, the fourth condition, is the
+# end-to-end suite's (test_accessibility, on both builds), not a figure.
+GATES = (("start-up", "startup_ms", 1.05), ("USS", "uss_mb", 1.1), ("CPU in the 10 s after load", "idle_cpu_fine_s", 2.0))
+
+
+def choice(startup):
+    """(the line that says which figures the GTK 4 build matches, whether all do)."""
+    res = startup["results"]
+    parts, all_met = [], True
+    for title, key, limit in GATES:
+        ratio = per_round(res["gtk4 shell"], res["gtk3 shell"], key)
+        met = ratio <= limit + 1e-9  # a ratio at the limit meets it
+        all_met = all_met and met
+        parts.append(f"{title} {times(ratio)} (at most {limit:g}×: {'met' if met else 'MISSED'})")
+    verdict = ("every figure matches" if all_met else "held back by: " +
+               ", ".join(title for (title, key, limit), part in zip(GATES, parts) if part.endswith("MISSED)")))
+    return ("the figures choose (GTK 4 shell / GTK 3 shell, median of per-round ratios): " + "; ".join(parts) +
+            f" — {verdict}; accessibility is the end-to-end suite's", all_met)
+
+
 def summary(startup, memory, bridge):
     """One table of both backends, each against its own toolkit's floor, and the GTK 4 build
     against the GTK 3 one; ratios are medians of per-round ratios."""
@@ -99,6 +120,7 @@ def summary(startup, memory, bridge):
         ratio = median([a / b for a, b in zip(means["gtk4 bridge"], means["gtk3 bridge"])])
         cells.append(f" {times(ratio)} |")
         lines.append("".join(cells))
+    lines += ["", choice(startup)[0]]
     if memory:
         names = [f"{label} {kind}" for label, _ in LABELS for kind in ("floor", "shell")]
         roles = sorted({role for name in names for run in memory["results"][name] for role in run})
@@ -134,7 +156,18 @@ def main():
     parser.add_argument("--memory-rounds", type=int, default=3)
     parser.add_argument("--bridge-rounds", type=int, default=30)
     parser.add_argument("--calls", type=int, default=2000)
+    parser.add_argument("--summary-only", action="store_true",
+                        help="write summary.md again from the JSON figures already in --out")
     args = parser.parse_args()
+
+    if args.summary_only:
+        def read(name):
+            path = args.out / f"{name}.json"
+            return json.loads(path.read_text()) if path.exists() else None
+        text = summary(read("startup"), read("memory"), read("bridge"))
+        (args.out / "summary.md").write_text(text + "\n")
+        print(text)
+        return 0
 
     gtk4_startup, gtk4_bridge = gtk4_programs(args.gtk4_build.resolve())
     args.out.mkdir(parents=True, exist_ok=True)

@@ -89,6 +89,30 @@ class BackendsSummary(unittest.TestCase):
         self.assertEqual(row(text, "sandbox")[1:], ["—", "1 / 1, 0.0 ms", "—", "—"])
 
 
+class TheFiguresChoose(unittest.TestCase):
+    def test_each_gate_against_the_gtk3_shell_and_what_holds_the_package_back(self):
+        # (GTK 4 shell's start-up, USS and CPU after load as multiples of the GTK 3 shell's; the verdict)
+        cases = [
+            ((1.05, 1.1, 2.0), True, "every figure matches"),
+            ((1.06, 1.0, 1.0), False, "held back by: start-up"),
+            ((1.0, 1.2, 2.5), False, "held back by: USS, CPU in the 10 s after load"),
+        ]
+        for (start, uss, cpu), all_met, verdict in cases:
+            with self.subTest(start=start, uss=uss, cpu=cpu):
+                results = startup_results()
+                for i, base in enumerate(results["gtk3 shell"]):
+                    results["gtk4 shell"][i] = dict(base, startup_ms=base["startup_ms"] * start,
+                                                    uss_mb=base["uss_mb"] * uss,
+                                                    idle_cpu_fine_s=base["idle_cpu_fine_s"] * cpu)
+                line, met = backends_bench.choice({"rounds": 3, "results": results})
+                self.assertEqual(met, all_met)
+                self.assertIn(verdict, line)
+                self.assertIn(f"start-up {backends_bench.times(start)}", line)
+                # The line is in the summary.
+                text = backends_bench.summary({"rounds": 3, "results": results}, None, None)
+                self.assertIn(line, text)
+
+
 class BridgeReport(unittest.TestCase):
     def test_each_bridge_against_the_raw_round_trip_of_its_own_toolkit(self):
         args = pairs_args(rounds=2, calls=2, warmup=0)

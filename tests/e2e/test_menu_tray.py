@@ -18,10 +18,11 @@ BAD_LINES = ("Gtk-CRITICAL", "GLib-CRITICAL", "GLib-GObject-WARNING", "GLib-GObj
 class MenuTrayTest(ShellTest):
     SITE_PORT = 5220
     BINARY = "kestrin-e2e-menu-tray"
+    SHELL_ENV = None
 
     def setUp(self):
         super().setUp()
-        self.shell = self.start_shell()
+        self.shell = self.start_shell(env=self.SHELL_ENV)
         self.site.wait_loaded("main")
         self.window = self.main_window()
         wait_until(lambda: self.desktop.map_state(self.window) == "IsViewable", what="the main window to map")
@@ -58,6 +59,10 @@ class MenuTrayTest(ShellTest):
 
     def popup_shown(self):
         """Whether a menu is up: an override-redirect window of the shell's is mapped."""
+        return self.popup_window() is not None
+
+    def popup_window(self):
+        """The X window of the menu that is up, or None."""
         tree = self.desktop.run(["xwininfo", "-root", "-children"]).stdout
         for line in tree.splitlines():
             line = line.strip()
@@ -69,8 +74,8 @@ class MenuTrayTest(ShellTest):
                     "Width: 1\n" not in attrs:
                 geometry = self.desktop.geometry(int(window, 16))
                 if geometry.get("width", 0) > 20 and geometry.get("height", 0) > 20:
-                    return True
-        return False
+                    return int(window, 16)
+        return None
 
 
 class SiteMenu(MenuTrayTest):
@@ -214,6 +219,50 @@ class SiteMenu(MenuTrayTest):
         wait_until(self.popup_shown, what="the popup menu")
         self.desktop.run(["xdotool", "key", "Escape"])
         self.assertEqual(len(self.value("plugin:menu|items", {"rid": big})), 1000)
+
+
+class MenusDestroyedFromOutside(MenuTrayTest):
+    """Another client destroys an open menu's X window (XDestroyWindow, as `xdotool windowclose`
+    sends it): the shell carries on, and the same menus open and act again."""
+
+    def destroy_open_menu(self):
+        popup = wait_until(self.popup_window, what="the menu's window")
+        self.assertEqual(self.desktop.run(["xdotool", "windowclose", str(popup)]).returncode, 0)
+        wait_until(lambda: self.desktop.run(["xwininfo", "-id", str(popup)]).returncode != 0,
+                   what="the menu's window to go")
+        self.assertTrue(self.shell.running())
+
+    def test_a_page_menu_and_a_menu_bar_menu(self):
+        self.listen("menu://item-activated")
+        menu = self.value("plugin:menu|new", {"items": [{"id": "first", "text": "First"},
+                                                        {"id": "second", "text": "Second"}]})["rid"]
+        for round_ in range(2):
+            with self.subTest("the page's popup menu", round=round_):
+                self.value("plugin:menu|popup", {"rid": menu, "at": {"x": 40, "y": 60}})
+                self.destroy_open_menu()
+        # It opens and acts again.
+        self.value("plugin:menu|popup", {"rid": menu, "at": {"x": 40, "y": 60}})
+        wait_until(self.popup_shown, what="the popup menu again")
+        self.desktop.run(["xdotool", "key", "--delay", "60", "Down", "Down", "Return"])
+        self.assertEqual(self.wait_event("menu://item-activated", 1)["id"], "second")
+        wait_until(lambda: not self.popup_shown(), what="the popup to close")
+
+        with self.subTest("the menu bar's first menu"):
+            self.keys("F10")
+            self.destroy_open_menu()
+        # The bar still opens its menus, and the page still answers.
+        self.keys("F10")
+        wait_until(self.popup_shown, what="the menu bar's menu again")
+        self.desktop.run(["xdotool", "key", "Escape"])
+        wait_until(lambda: not self.popup_shown(), what="the menu to close")
+        self.assertEqual(self.site.run_in("main", "return 1 + 1")["value"], 2)
+        self.assertTrue(self.shell.running())
+
+
+class MenusDestroyedFromOutsideDrawnWithGl(MenusDestroyedFromOutside):
+    """The same where the menus draw with GL (GTK 4 on a GPU; asked for here, where GL is
+    software): GDK aborts on an EGL surface whose window went, unless the menu goes first."""
+    SHELL_ENV = {"KESTRIN_RENDERER": "gl"}
 
 
 class Tray(MenuTrayTest):

@@ -31,8 +31,8 @@ PLATFORM = re.compile(r"^(framework/backends/(?!headless/)|gtk/|gdk/|gdk-pixbuf/
 SOURCES = {".c", ".cc", ".cpp", ".h", ".hpp"}
 
 # The GTK backend and the tests that exercise its own files.
-BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/keys", "tests/groups", "tests/panel",
-           "tests/e2e"]
+BACKEND = ["src/framework/backends", "tests/main_loop", "tests/recovery/gtk", "tests/client_certificates/linux", "tests/keys",
+           "tests/groups", "tests/panel", "tests/renderer", "tests/e2e"]
 NO_FRAMEWORK = ["src/url", "src/oauth", "src/base"]
 API = "src/framework/api"
 API_MAY_INCLUDE = ("framework/api/", "base/", "url/")

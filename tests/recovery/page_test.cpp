@@ -109,5 +109,21 @@ TEST(RecoveryPage, UnknownPlaceholdersAndBracesStayAsTheyAre) {
   EXPECT_EQ(render_recovery_page("", page), "");
 }
 
+// The site refused for want of the user's certificate: the page says so, and neither it nor the
+// platform's words it leaves out blame the site's certificate.
+TEST(RecoveryPage, ASiteThatWantsTheUsersCertificateIsNotCalledUntrusted) {
+  RecoveryPage page;
+  page.problem = Problem::certificate_required;
+  page.address = "https://clinic.example/";
+  page.detail = "Server required TLS certificate";
+  std::string html = render_recovery_page("{{title}}|{{reason}}|{{hint}}|{{detail}}|{{button}}", page);
+  EXPECT_EQ(html.rfind("The site asked for your certificate|", 0), 0u) << html;
+  EXPECT_NE(html.find("|Try again"), std::string::npos) << html;
+  for (const char* blame : {"not private", "could not be verified", "could not be trusted", "Server required"}) {
+    EXPECT_EQ(html.find(blame), std::string::npos) << blame << " in " << html;
+  }
+  EXPECT_FALSE(offers_reload(Problem::certificate_required));
+}
+
 }  // namespace
 }  // namespace kestrin::framework

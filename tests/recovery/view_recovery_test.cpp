@@ -24,6 +24,7 @@ constexpr const char* page_template = "{{title}}|{{button}}";
 constexpr const char* not_private = "This connection is not private|Try again";
 constexpr const char* cannot_reach = "Kestrin cannot reach its site right now|Try again";
 constexpr const char* stopped = "The page stopped working|Reload";
+constexpr const char* wants_certificate = "The site asked for your certificate|Try again";
 
 struct Desk;
 
@@ -100,6 +101,7 @@ struct Desk {
     else if (event == "refused") failure(LoadEnd::failed, Problem::connection_refused);
     else if (event == "cancelled") failure(LoadEnd::cancelled, Problem::other);
     else if (event == "diverted") failure(LoadEnd::diverted, Problem::other);
+    else if (event == "wants-certificate") failure(LoadEnd::failed, Problem::certificate_required);
     else if (event == "untrusted") on_certificate_error(rec, v.site, certificate_unknown_issuer);
     else if (event == "crash") on_web_process_ended(rec, ProcessEnd::crashed, v.site);
     else if (event == "memory") on_web_process_ended(rec, ProcessEnd::exceeded_memory, v.site);
@@ -300,6 +302,24 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewRecovery, EventOrders, ::testing::ValuesIn(cases), case_name);
+
+// --- A site that wants the user's certificate -----------------------------------------------
+
+// Trying again by itself would only ask the user for a certificate again and again: the page
+// waits for the user, whose Try again loads the site at once.
+TEST(ViewRecovery, ASiteThatWantsTheUsersCertificateWaitsForTheUser) {
+  Desk desk;
+  desk.run({"main: started", "main: wants-certificate", "main: loads"});
+  ASSERT_EQ(desk.log, (std::vector<std::string>{shows(0, "main", wants_certificate, "http://site/")}));
+  EXPECT_TRUE(desk.backend.clock.timers.empty()) << "a retry was planned";
+  desk.wait(120s);
+  desk.step("network up");
+  EXPECT_EQ(desk.log.size(), 1u) << desk.log.back();
+  desk.step("main: press");
+  EXPECT_EQ(desk.log.back(), loads(120000, "main", "http://site/"));
+  desk.run({"main: loads"});
+  EXPECT_FALSE(showing_shell_page(*desk.view("main").recovery));
+}
 
 // --- Timers ---------------------------------------------------------------------------------
 

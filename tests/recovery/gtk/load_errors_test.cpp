@@ -44,6 +44,8 @@ const ErrorCase cases[] = {
     {"a connection closed", io, G_IO_ERROR_CONNECTION_CLOSED, LoadEnd::failed, Problem::connection_lost},
     {"WebKit's transport error", network, WEBKIT_NETWORK_ERROR_TRANSPORT, LoadEnd::failed, Problem::connection_lost},
     {"a TLS handshake failure", tls, G_TLS_ERROR_HANDSHAKE, LoadEnd::failed, Problem::not_private},
+    {"GIO's own want of the user's certificate", tls, G_TLS_ERROR_CERTIFICATE_REQUIRED, LoadEnd::failed,
+     Problem::certificate_required},
     {"another I/O error", io, G_IO_ERROR_FAILED, LoadEnd::failed, Problem::other},
     {"a navigation the policy refused otherwise", policy, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, LoadEnd::failed,
      Problem::other},

@@ -3,7 +3,7 @@
 // backend object keeps the application's GTK objects (its GtkApplication, the run's web
 // context, the task queue, the idle sources); each window's GTK side is a WindowRecord, the
 // BackendWindow that the core's window entry owns.
-// Threads: as core/backend.hpp says; everything here but post on the main thread.
+// Threads: as core/backend/backend.hpp says; everything here but post on the main thread.
 #pragma once
 
 #include <functional>

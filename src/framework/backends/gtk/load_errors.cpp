@@ -20,6 +20,8 @@ bool cancelled(const GError* error) {
 
 Problem problem_of(const GError* error) {
   if (error->domain == G_RESOLVER_ERROR) return Problem::name_not_found;
+  // The site's refusal for want of the user's certificate is no fault of the site's own.
+  if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_CERTIFICATE_REQUIRED)) return Problem::certificate_required;
   if (error->domain == G_TLS_ERROR) return Problem::not_private;
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {

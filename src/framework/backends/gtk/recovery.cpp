@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/backends/gtk/certificate_requests.hpp"
 #include "framework/core/recovery/view_recovery.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/load_errors.hpp"
@@ -60,10 +61,14 @@ GtkRecovery* recovery_of(WebKitWebView* view) {
 
 ViewRecovery* machine_of(gpointer data) { return static_cast<GtkRecovery*>(data)->recovery.get(); }
 
-gboolean on_view_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri, GError* error, gpointer data) {
+gboolean on_view_load_failed(WebKitWebView* view, WebKitLoadEvent, const char* failing_uri, GError* error, gpointer data) {
   LoadFailure failure = read_load_error(error);
   failure.address = failing_uri ? failing_uri : "";
   failure.detail = error && error->message ? error->message : "";
+  if (failure.end != LoadEnd::diverted && refused_for_certificate(view, failing_uri, error)) {
+    failure.end = LoadEnd::failed;
+    failure.problem = Problem::certificate_required;
+  }
   if (ViewRecovery* rec = machine_of(data)) on_load_failed(*rec, failure);
   // Handled, whatever it was: WebKit's own error page would only cover what the view shows.
   return TRUE;

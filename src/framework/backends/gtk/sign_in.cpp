@@ -210,7 +210,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
     switch (webkit_authentication_request_get_scheme(request)) {
       case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_REQUESTED:
       case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED:
-        return FALSE;  // the client certificates' handler, connected after this one
+        return FALSE;  // the client certificates' own handler (certificate_requests.hpp)
       case WEBKIT_AUTHENTICATION_SCHEME_SERVER_TRUST_EVALUATION_REQUESTED:
         // The shell never makes an exception for a site's certificate.
         webkit_authentication_request_cancel(request);

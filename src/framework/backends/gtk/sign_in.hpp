@@ -2,8 +2,8 @@
 // proxy's or a site's request for a user name and password) go to the run's one queue of prompts
 // (core/sign_in_prompts), shown one at a time in a dialog modal to the main window, never in the
 // quick panel. A proxy's request that ends without credentials is a load failure of the view
-// (the recovery page, its retries). Client-certificate requests are left to the handler
-// connected after this one.
+// (the recovery page, its retries). Client-certificate requests are left to their own handler
+// (certificate_requests.hpp), whose prompts take turns in the same queue.
 //
 // Threads: main thread only.
 #pragma once

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/backends/gtk/certificate_requests.hpp"
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
@@ -75,6 +76,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
   drop_listeners_on_commit(record.web_view);
   answer_permission_requests(record.web_view);
   handle_script_dialogs(app, record.web_view, record.label);
+  answer_certificate_requests(app, record);  // before the recovery, which takes every failure
   watch_recovery(app, record);
   handle_sign_in_requests(app, record);
   connect_desktop_behaviour(record.web_view, backend);

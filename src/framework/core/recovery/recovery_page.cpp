@@ -45,6 +45,12 @@ Words words_for(Problem problem) {
               "Kestrin will try again by itself. To sign in to the proxy, quit Kestrin and open it "
               "again; if you do not know its user name and password, please tell your IT "
               "department."};
+    case Problem::certificate_required:
+      return {"The site asked for your certificate",
+              "The site signs you in with your certificate (a smart card's), and it did not accept the "
+              "connection without one it trusts.",
+              "Insert your smart card and press Try again to choose a certificate. If it persists, please "
+              "tell your IT department."};
     case Problem::crashed:
       return {"The page stopped working",
               "The page stopped unexpectedly several times in a row, so Kestrin stopped reloading "
@@ -113,6 +119,8 @@ std::string render_recovery_page(std::string_view page_template, const RecoveryP
   if (page.problem == Problem::not_private) {
     detail = certificate_words(page.certificate) + (detail.empty() ? "" : " (" + detail + ")");
   }
+  // The platform's words for it blame the site's side ("Server required TLS certificate").
+  if (page.problem == Problem::certificate_required) detail.clear();
   const std::pair<std::string_view, std::string> fields[] = {
       {"{{title}}", escape_html(words.title)},
       {"{{reason}}", escape_html(words.reason)},

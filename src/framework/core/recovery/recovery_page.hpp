@@ -20,6 +20,7 @@ enum class Problem {
   connection_lost,     // reset or closed before the site answered
   not_private,         // the site's certificate could not be trusted; never bypassed
   proxy_sign_in,       // the network's proxy asked for a sign-in that was not given or not accepted
+  certificate_required, // the site asked for the user's certificate and took none it was given
   crashed,             // the page's web process stopped, repeatedly
   out_of_memory,       // the page's web process used more memory than it may, repeatedly
   other,

@@ -104,6 +104,14 @@ void on_load_failed(ViewRecovery& rec, const LoadFailure& failure) {
   page.address = failure.address;
   page.detail = failure.detail;
   show_page(rec, page);
+  // Asking again by itself would only ask the user for a certificate again and again: the user
+  // tries again when the card is there.
+  if (failure.problem == Problem::certificate_required) {
+    cancel_wakeup(rec);
+    rec.schedule.retry_at.reset();
+    rec.waiting_for_user = true;
+    return;
+  }
   arm_timer(rec);
 }
 

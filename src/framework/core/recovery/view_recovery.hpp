@@ -91,7 +91,7 @@ struct ViewRecovery {
   std::string failed_address;    // what the shell's page stands for
   Drawing drawing = Drawing::none;
   bool shell_page = false;        // the shell's page is what the view shows
-  bool waiting_for_user = false;  // reloading stopped after repeated crashes
+  bool waiting_for_user = false;  // reloading stopped: repeated crashes, or the site wants a certificate
 };
 
 // A load of the view ended without a page.

@@ -3,9 +3,11 @@
 #include <gdk/gdkx.h>
 
 #include "framework/backends/gtk/gtk_backend.hpp"
+#include "framework/backends/gtk/gtk3/gtk3_x11_menus_destroyed.hpp"
 #include "framework/backends/linux/main_thread.hpp"
 #include "framework/backends/gtk/web_data.hpp"
 #include "framework/backends/gtk/web_memory.hpp"
+#include "framework/backends/gtk/x11/x11_vanished_drawing.hpp"
 
 namespace kestrin::framework {
 
@@ -20,6 +22,8 @@ Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options, std
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display (is DISPLAY set?)");
   }
+  x11::forgive_drawing_on_vanished_windows(gdk_display_get_default());
+  x11::close_menus_destroyed_from_outside(gdk_display_get_default());
   // Overlay scrollbars flash after every load and fade out, a fade the web views redraw in
   // software for seconds while the user does nothing; classic scrollbars cost nothing at rest.
   g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);

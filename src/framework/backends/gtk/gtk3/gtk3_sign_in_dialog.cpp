@@ -6,8 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "framework/backends/linux/c_entry.hpp"
+#include "framework/backends/gtk/accessible_names.hpp"
 #include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -31,14 +32,6 @@ struct OpenPrompt {
   }
 };
 
-// A widget's name for a screen reader: its label's text without the mnemonic mark (ATK leaves
-// the field's own name empty, and reads a mnemonic button's text as it is).
-void name_for_screen_reader(GtkWidget* widget, const std::string& mnemonic_text) {
-  std::string plain;
-  for (char c : mnemonic_text) if (c != '_') plain += c;
-  atk_object_set_name(gtk_widget_get_accessible(widget), plain.c_str());
-}
-
 GtkWidget* text_label(const std::string& text, bool bold = false) {
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -60,8 +53,7 @@ GtkWidget* labelled_entry(GtkGrid* grid, int row, const std::string& label_text,
   gtk_entry_set_text(GTK_ENTRY(entry), value.c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_widget_set_hexpand(entry, TRUE);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
-  name_for_screen_reader(entry, label_text);
+  gtk::label_field(label, entry, label_text);
   gtk_grid_attach(grid, label, 0, row, 1, 1);
   gtk_grid_attach(grid, entry, 1, row, 1, 1);
   return entry;
@@ -96,8 +88,8 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
       text.title.c_str(), parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       text.cancel_label.c_str(), GTK_RESPONSE_CANCEL, text.sign_in_label.c_str(), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  name_for_screen_reader(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL), text.cancel_label);
-  name_for_screen_reader(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK), text.sign_in_label);
+  gtk::name_by_text(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL), text.cancel_label);
+  gtk::name_by_text(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK), text.sign_in_label);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
 
   GtkWidget* grid = gtk_grid_new();
@@ -123,7 +115,7 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
   gtk_entry_set_input_purpose(GTK_ENTRY(prompt->password), GTK_INPUT_PURPOSE_PASSWORD);
   if (content.offer_remember) {
     prompt->remember = gtk_check_button_new_with_mnemonic(text.remember_label.c_str());
-    name_for_screen_reader(prompt->remember, text.remember_label);
+    gtk::name_by_text(prompt->remember, text.remember_label);
     gtk_grid_attach(GTK_GRID(grid), prompt->remember, 1, row++, 1, 1);
   }
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid, TRUE, TRUE, 0);

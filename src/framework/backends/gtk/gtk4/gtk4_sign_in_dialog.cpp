@@ -6,8 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "framework/backends/linux/c_entry.hpp"
+#include "framework/backends/gtk/accessible_names.hpp"
 #include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/linux/c_entry.hpp"
 
 namespace kestrin::framework {
 namespace {
@@ -31,12 +32,6 @@ struct OpenPrompt {
   }
 };
 
-// A mnemonic button's name for a screen reader from its label alone: GTK 4.8 also gives it its
-// text with the mnemonic mark as a label of its own, and reads both ("_Cancel Cancel").
-void name_from_label(GtkWidget* button) {
-  gtk_accessible_reset_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL);
-}
-
 GtkWidget* text_label(const std::string& text, bool bold = false) {
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_wrap(GTK_LABEL(label), TRUE);
@@ -55,8 +50,7 @@ void attach_labelled(GtkGrid* grid, int row, const std::string& label_text, GtkW
   GtkWidget* label = gtk_label_new_with_mnemonic(label_text.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 1);
   gtk_widget_set_hexpand(field, TRUE);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label), field);
-  gtk_accessible_update_relation(GTK_ACCESSIBLE(field), GTK_ACCESSIBLE_RELATION_LABELLED_BY, label, nullptr, -1);
+  gtk::label_field(label, field, label_text);
   gtk_grid_attach(grid, label, 0, row, 1, 1);
   gtk_grid_attach(grid, field, 1, row, 1, 1);
 }
@@ -90,8 +84,8 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
       text.title.c_str(), parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       text.cancel_label.c_str(), GTK_RESPONSE_CANCEL, text.sign_in_label.c_str(), GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  name_from_label(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL));
-  name_from_label(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
+  gtk::name_by_text(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL), text.cancel_label);
+  gtk::name_by_text(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK), text.sign_in_label);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
 
   GtkWidget* grid = gtk_grid_new();
@@ -124,7 +118,7 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
   attach_labelled(GTK_GRID(grid), row++, text.password_label, prompt->password);
   if (content.offer_remember) {
     prompt->remember = gtk_check_button_new_with_mnemonic(text.remember_label.c_str());
-    name_from_label(prompt->remember);
+    gtk::name_by_text(prompt->remember, text.remember_label);
     gtk_grid_attach(GTK_GRID(grid), prompt->remember, 1, row++, 1, 1);
   }
   gtk_box_append(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);

@@ -1,39 +1,28 @@
 // The web processes' sandbox on WebKitGTK 6.0 (web_sandbox.hpp).
 #include "framework/backends/gtk/web_sandbox.hpp"
 
-#include <gio/gio.h>
+#include <glib.h>
 
-#include <memory>
 #include <string>
 
 #include "framework/backends/gtk/gobject.hpp"
+#include "framework/backends/gtk/web_sandbox_check.hpp"
 
 namespace kestrin::framework {
 namespace {
-
-constexpr const char* check_key = "kestrin-sandbox-check";
 
 // WebKit's own switch: where the environment sets it as a web context is made, WebKit leaves
 // that context's sandbox off, and says nothing.
 constexpr const char* webkit_switch = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 bool switch_set_by_shell = false;
+[[maybe_unused]] bool decided = false;
 
-// Leaves the web context about to be made unconfined. Only on this rare path does the shell write
-// its environment after GTK has started: WebKit reads no other setting for it.
+// Leaves the run's web content unconfined, through the environment WebKit reads as its context is
+// made: written before GTK starts, like every variable the shell sets.
 void turn_sandbox_off() {
   switch_set_by_shell = g_setenv(webkit_switch, "1", TRUE);
 }
-
-// WebKit starts these two by their fixed paths, not through PATH.
-constexpr const char* bubblewrap = "/usr/bin/bwrap";
-constexpr const char* bus_proxy = "/usr/bin/xdg-dbus-proxy";
-
-// The namespaces WebKit asks bubblewrap for (an unprivileged user's bubblewrap makes a user
-// namespace for them), around the bus proxy it starts first: where either cannot start, WebKit
-// ends the whole shell with an error when the first page loads.
-const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", "--unshare-pid", "--unshare-uts",
-                                  "--ro-bind", "/", "/", bus_proxy, "--version", nullptr};
 
 // Why this machine's state keeps the sandbox from working as it should, or "" when nothing does.
 [[maybe_unused]] std::string environment_fault() {
@@ -74,62 +63,31 @@ const char* const check_argv[] = {bubblewrap, "--unshare-ipc", "--unshare-net", 
   g_printerr("kestrin: web content runs without its sandbox: %s\n", line.c_str());
 }
 
-// The check under way, or why it could not start.
-struct SandboxCheck {
-  gtk::GObjectPtr<GSubprocess> process;
-  std::string not_started;
-};
-
 }  // namespace
 
-void start_sandbox_check(WebKitNetworkSession* session) {
+void start_sandbox_check() {
 #if KESTRIN_WEB_SANDBOX
-  auto check = std::make_unique<SandboxCheck>();
-  if (g_getenv(webkit_switch)) {
-    check->not_started = std::string(webkit_switch) + " is set";
-    gtk::attach_owned(session, check_key, std::move(check));
-    return;
-  }
-  gtk::ErrorSlot error;
-  check->process = gtk::adopt(g_subprocess_newv(
-      check_argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
-      error.out()));
-  if (!check->process) check->not_started = error.message();
-  gtk::attach_owned(session, check_key, std::move(check));
+  // The user's switch already leaves the sandbox off: nothing to check.
+  if (!g_getenv(webkit_switch)) begin_sandbox_check();
 #else
-  (void)session;
   // Built to run web content unconfined: the switch is set at once, before GTK starts threads.
   if (!g_getenv(webkit_switch)) turn_sandbox_off();
 #endif
 }
 
-void confine_web_content(WebKitNetworkSession* session) {
+void decide_sandbox() {
 #if KESTRIN_WEB_SANDBOX
-  std::unique_ptr<SandboxCheck> check(static_cast<SandboxCheck*>(g_object_steal_data(G_OBJECT(session), check_key)));
-  if (!check) return;  // decided already
-  if (!check->process) {
-    say_unconfined(check->not_started);
-    // Set by the user (WebKit already leaves the sandbox off), or the check could not start.
-    if (!g_getenv(webkit_switch)) turn_sandbox_off();
+  if (g_getenv(webkit_switch) && !switch_set_by_shell) {
+    if (!decided) say_unconfined(std::string(webkit_switch) + " is set");
+    decided = true;
     return;
   }
-  char* err_text = nullptr;
-  gtk::ErrorSlot error;
-  if (!g_subprocess_communicate_utf8(check->process.get(), nullptr, nullptr, nullptr, &err_text, error.out())) {
-    say_unconfined(error.message());
+  if (!sandbox_check_begun()) return;  // decided already
+  decided = true;
+  SandboxCheckEnd check = finish_sandbox_check();
+  if (!check.passed) {
+    say_unconfined(check.said);
     turn_sandbox_off();
-    return;
-  }
-  gtk::CharsPtr errors(err_text);
-  if (!g_subprocess_get_successful(check->process.get())) {
-    say_unconfined(errors ? errors.get() : "");
-    turn_sandbox_off();
-    return;
-  }
-  // Checked last, as late as can be before the first web process.
-  if (stray_flatpak_info()) {
-    g_printerr("kestrin: web content cannot start: /.flatpak-info exists outside Flatpak, so WebKit starts "
-               "its web processes through the Flatpak portal (remove the file)\n");
     return;
   }
   if (auto fault = environment_fault(); !fault.empty()) {
@@ -138,8 +96,17 @@ void confine_web_content(WebKitNetworkSession* session) {
     return;
   }
   // Confined: WebKit's own default.
-#else
-  (void)session;
+#endif
+}
+
+void confine_web_content() {
+#if KESTRIN_WEB_SANDBOX
+  // Checked last, as late as can be before the first web process.
+  // (A switch the user set says why nothing is confined; one the shell set does not stop the portal.)
+  if ((!g_getenv(webkit_switch) || switch_set_by_shell) && stray_flatpak_info()) {
+    g_printerr("kestrin: web content cannot start: /.flatpak-info exists outside Flatpak, so WebKit starts "
+               "its web processes through the Flatpak portal (remove the file)\n");
+  }
 #endif
 }
 

@@ -1,8 +1,6 @@
 // The run's web data on WebKitGTK 6.0: one network session (web_data.hpp).
 #include "framework/backends/gtk/web_data.hpp"
 
-#include "framework/backends/gtk/web_sandbox.hpp"
-
 namespace kestrin::framework {
 
 gtk::GObjectPtr<gtk::WebSession> new_site_web_session(const std::string& identifier) {
@@ -11,7 +9,6 @@ gtk::GObjectPtr<gtk::WebSession> new_site_web_session(const std::string& identif
   make_web_data_private(data_dir.get(), cache_dir.get());
   auto session = gtk::adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
   keep_cookies(webkit_network_session_get_cookie_manager(session.get()), data_dir.get());
-  start_sandbox_check(session.get());
   return session;
 }
 

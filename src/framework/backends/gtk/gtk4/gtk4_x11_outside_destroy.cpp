@@ -23,11 +23,18 @@ gboolean on_xevent(GdkX11Display* display, gpointer xevent, gpointer) {
     // A surface GDK destroyed itself gets its DestroyNotify too; nothing to do then.
     if (!surface || gdk_surface_is_destroyed(surface)) return;
     GtkNative* native = gtk_native_get_for_surface(surface);
-    if (!native || !GTK_IS_WINDOW(native)) return;
+    if (!native || !(GTK_IS_WINDOW(native) || GTK_IS_POPOVER(native))) return;
     // Unrealizing asks things of the X window that is no longer there; the errors that brings
     // are expected, and dropped.
     gdk_x11_display_error_trap_push(GDK_DISPLAY(display));
-    gtk_window_destroy(GTK_WINDOW(native));
+    if (GTK_IS_WINDOW(native)) {
+      gtk_window_destroy(GTK_WINDOW(native));
+    } else {
+      // A menu's popover belongs to its menu (the bar, a page's menu) and opens again: closed,
+      // and its surface let go, so its next opening makes a new one.
+      gtk_popover_popdown(GTK_POPOVER(native));
+      gtk_widget_unrealize(GTK_WIDGET(native));
+    }
     gdk_x11_display_error_trap_pop_ignored(GDK_DISPLAY(display));
   });
   // GDK's own handling follows: it forgets the X window.
