@@ -380,9 +380,12 @@ TEST(MenuCommands, ResourcesOfTheGroupsCloseThroughTheResourcesGroup) {
   }
   EXPECT_EQ(find_node(g.state().pages, menu), nullptr);
   EXPECT_EQ(find_tray(g.state().trays, icon), nullptr);
+  // The closed menu's redraw is queued by the core, and drawn on the next turn.
   EXPECT_EQ(g.backend().take_log(),
             (std::vector<std::string>{"follow menus", "follow trays", "tray " + std::to_string(icon) + " shown",
-                                      "tray " + std::to_string(icon) + " gone"}));
+                                      "post", "tray " + std::to_string(icon) + " gone"}));
+  g.backend().run_pending();
+  EXPECT_EQ(g.backend().take_log(), (std::vector<std::string>{"redraw " + std::to_string(menu)}));
 }
 
 TEST(TrayCommands, IconsAreMadeFoundChangedAndRemovedById) {

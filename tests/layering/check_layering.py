@@ -7,6 +7,11 @@
 - The framework's core and its command tables include no backend, not even the headless one.
 - A backend includes no other backend: only its own headers and what the Linux backends share
   (backends/linux).
+- A backend reaches the core through its interface, framework/core/backend/ (backend.hpp: what
+  the core asks of it; backend_events.hpp: what it reports): it includes neither of the core's
+  records (app_core.hpp, menus/menu_state.hpp) and calls no core:: function. The headless
+  backend, the unit tests' own, also builds the application's record for them and plays the
+  pages' part (headless.hpp), so it is not held to this.
 - src/url, src/oauth and src/base include nothing of the framework.
 - The framework's API is closed: src/framework/api includes only api/ and the foundation
   libraries below the framework (src/base, src/url), nothing of the core or a backend.
@@ -35,6 +40,8 @@ SHELL = ["src/shell", "src/fn_key", "src/main.cpp"]
 BACKEND_FOLDER = re.compile(r"^src/framework/backends/([^/]+)/")
 BACKEND_HEADER = re.compile(r"^framework/backends/([^/]+)/")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+CORE_RECORDS = ("framework/core/app_core.hpp", "framework/core/menus/menu_state.hpp")
+CORE_CALL = re.compile(r"\bcore::([a-z_][a-z0-9_]*)\s*\(")
 
 
 def under(path, folders):
@@ -59,6 +66,29 @@ def shell_faults(rel, number, header):
     if not under(rel, SHELL) or not header.startswith("framework/") or header.startswith("framework/api/"):
         return []
     return [f"{rel}:{number}: includes {header}; the shell includes only the framework's API (framework/api/)"]
+
+
+def reporting_backend(rel):
+    """A platform backend's file, held to reaching the core through its interface."""
+    own = BACKEND_FOLDER.match(rel)
+    return bool(own) and own.group(1) != "headless"
+
+
+def backend_core_faults(rel, number, header):
+    """A backend includes none of the core's records."""
+    if not reporting_backend(rel) or header not in CORE_RECORDS:
+        return []
+    return [f"{rel}:{number}: includes {header}, the core's record; a backend reaches the core through"
+            " framework/core/backend/"]
+
+
+def backend_call_faults(rel, number, line):
+    """A backend calls the core only through the backend interface's report:: functions."""
+    if not reporting_backend(rel):
+        return []
+    code = line.split("//", 1)[0]
+    return [f"{rel}:{number}: calls core::{name}; a backend reports through framework/core/backend/backend_events.hpp"
+            for name in CORE_CALL.findall(code)]
 
 
 HEADERS = {".h", ".hh", ".hpp"}
@@ -113,6 +143,7 @@ def main():
                 continue
             rel = file.relative_to(ROOT).as_posix()
             for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+                faults += backend_call_faults(rel, number, line)
                 match = INCLUDE.match(line)
                 if not match:
                     continue
@@ -130,6 +161,7 @@ def main():
                     faults.append(f"{rel}:{number}: includes {header}; this folder builds without the framework")
                 faults += api_faults(rel, number, header)
                 faults += shell_faults(rel, number, header)
+                faults += backend_core_faults(rel, number, header)
     for fault in faults:
         print(fault)
     if not any((ROOT / "src" / "framework" / "core").glob("*.cpp")):

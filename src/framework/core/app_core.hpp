@@ -19,7 +19,8 @@
 
 #include "framework/access/access.hpp"
 #include "framework/api/app.hpp"
-#include "framework/core/backend.hpp"
+#include "framework/core/backend/backend.hpp"
+#include "framework/core/backend/backend_events.hpp"
 #include "framework/core/downloads/downloads.hpp"
 #include "framework/core/keys/key_dispatch.hpp"
 
@@ -99,7 +100,6 @@ std::string no_window_text(std::string_view label);
 // may be inside one of its operations).
 std::unique_ptr<BackendWindow> forget_window(AppCore& core, std::string_view label);
 // A close request: the shell's hook may prevent it; windows kept for the run hide instead.
-enum class CloseOutcome { close, prevented, hide };
 CloseOutcome close_requested(const AppHandle& app, std::string_view label);
 // Focus, moves and the like, passed to the shell's hook.
 void window_event(const AppHandle& app, std::string_view label, WindowEventKind kind);
@@ -137,8 +137,6 @@ std::string answer_text(const CommandResult& result);
 // call's error (or, when even that cannot be written, a line on standard error and no answer).
 std::optional<std::string> answer_page_message(const AppHandle& app, std::string_view label,
                                                const std::string& page_url, std::string_view posted);
-// What a page's message is answered with once its window is gone.
-inline constexpr const char* window_gone_reply = "the window is gone";
 // The scripts every view runs at the start of each document, in order: the bridge with this
 // run's key, then each service's page scripts.
 std::vector<std::string> page_scripts(const AppCore& core);

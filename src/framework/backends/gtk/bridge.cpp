@@ -4,7 +4,7 @@
 // until the core answers it with their text.
 #include <memory>
 
-#include "framework/core/app_core.hpp"
+#include "framework/core/backend/backend_events.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 
@@ -49,13 +49,13 @@ void handle_page_message(const AppHandle& app, WindowRecord& record, JSCValue* m
   gtk::guarded("a page call", [&] {
     BytesPtr bytes;
     const std::string_view posted = posted_text(message, bytes);
-    if (core::is_events_request(*app.state, posted)) {
-      if (!core::wait_for_events(*app.state, record.label, events_answer(js, reply)))
-        webkit_script_message_reply_return_error_message(reply, core::window_gone_reply);
+    if (report::is_events_request(app, posted)) {
+      if (!report::wait_for_events(app, record.label, events_answer(js, reply)))
+        webkit_script_message_reply_return_error_message(reply, window_gone_reply);
       return;
     }
     const char* page_uri = webkit_web_view_get_uri(record.web_view);
-    if (auto text = core::answer_page_message(app, record.label, page_uri ? page_uri : "", posted))
+    if (auto text = report::page_message(app, record.label, page_uri ? page_uri : "", posted))
       reply_text(js, reply, *text);
   });
 }

@@ -1,4 +1,4 @@
-// What the framework's command groups ask of GTK (framework/core/backend.hpp's GroupQueries): the
+// What the framework's command groups ask of GTK (framework/core/backend/backend.hpp's GroupQueries): the
 // web engine's version, images decoded with gdk-pixbuf, files read with GLib, and one window or
 // web view by its label. The groups themselves are the core's (core/commands/group_registry.hpp).
 #pragma once
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/core/backend.hpp"
+#include "framework/core/backend/backend.hpp"
 
 namespace kestrin::framework {
 

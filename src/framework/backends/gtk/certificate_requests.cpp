@@ -80,10 +80,10 @@ CertificateRequests& requests_of(const AppHandle& app) {
 }
 
 GtkWindow* owner_for(const AppHandle& app, const std::string& label) {
-  if (WindowRecord* record = find_record(*app.state, label); record && record->alive() && record->focusable) {
+  if (WindowRecord* record = find_record(app, label); record && record->alive() && record->focusable) {
     return record->window;
   }
-  for (WindowRecord* record : all_records(*app.state)) {
+  for (WindowRecord* record : all_records(app)) {
     if (record->alive() && record->focusable) return record->window;
   }
   return nullptr;

@@ -85,7 +85,7 @@ GtkWidget* make_dialog(const AppHandle& app, GtkWindow* parent, WebKitScriptDial
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* script, gpointer data) {
   return gtk::guarded("the script dialog handler", TRUE, [&]() -> gboolean {
     const auto& link = *static_cast<DialogLink*>(data);
-    WindowRecord* record = find_record(*link.app.state, link.label);
+    WindowRecord* record = find_record(link.app, link.label);
     if (!record || !record->focusable) {
       answer_dismissed(script);
       return TRUE;

@@ -32,8 +32,7 @@ gboolean run_idle_task(gpointer data) {
 
 namespace gtk {
 
-GtkBackend& backend_of(core::AppCore& core) { return static_cast<GtkBackend&>(*core.backend); }
-GtkBackend& backend_of(const AppHandle& app) { return backend_of(*app.state); }
+GtkBackend& backend_of(const AppHandle& app) { return static_cast<GtkBackend&>(report::backend_of(app)); }
 
 GtkBackend::~GtkBackend() {
   remove_idle_tasks();

@@ -3,7 +3,7 @@
 // backend object keeps the application's GTK objects (its GtkApplication, the run's web
 // context, the task queue, the idle sources); each window's GTK side is a WindowRecord, the
 // BackendWindow that the core's window entry owns.
-// Threads: as core/backend.hpp says; everything here but post on the main thread.
+// Threads: as core/backend/backend.hpp says; everything here but post on the main thread.
 #pragma once
 
 #include <functional>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework/api/app.hpp"
-#include "framework/core/backend.hpp"
-#include "framework/core/app_core.hpp"
+#include "framework/core/backend/backend.hpp"
+#include "framework/core/backend/backend_events.hpp"
 #include "framework/backends/gtk/builtin_groups.hpp"
 #include "framework/backends/linux/key_conventions.hpp"
 #include "framework/backends/linux/end_signals.hpp"
@@ -29,8 +29,8 @@
 #include "framework/backends/linux/timers.hpp"
 #include "framework/backends/linux/tray/sni_tray.hpp"
 #include "framework/backends/linux/x11/x11_panel_keeper.hpp"
-#include "framework/core/keys/key_source.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/key_source.hpp"
+#include "framework/core/backend/menu_host.hpp"
 
 namespace kestrin::framework {
 
@@ -100,7 +100,8 @@ struct XdgFolders final : StandardFolders {
 // here: set_as_app_menu replaces the main window's menu bar, and macOS's Help and Window menus
 // are accepted and not drawn.
 struct GtkMenus final : MenuHost {
-  void follow(const AppHandle& app) override;
+  void follow(const AppHandle&) override {}
+  void redraw(const AppHandle& app, std::uint64_t root) override;
   Result<void> popup(const AppHandle& app, std::uint64_t rid, const std::string& window,
                      std::optional<std::pair<double, double>> at) override;
   Result<void> set_app_menu(const AppHandle& app, std::optional<std::uint64_t> rid) override;
@@ -108,6 +109,14 @@ struct GtkMenus final : MenuHost {
                                std::optional<std::uint64_t> rid) override;
   void set_help_menu(const AppHandle&, std::uint64_t) override {}
   void set_windows_menu(const AppHandle&, std::uint64_t) override {}
+  void edit(const AppHandle& app, const std::string& window, EditCommand command) override;
+  void close_window(const AppHandle& app, const std::string& window) override;
+  void minimize(const AppHandle& app, const std::string& window) override;
+  void toggle_maximized(const AppHandle& app, const std::string& window) override;
+  void toggle_fullscreen(const AppHandle& app, const std::string& window) override;
+  void reload(const AppHandle& app, const std::string& window) override;
+  void zoom(const AppHandle& app, const std::string& window, ZoomChange change) override;
+  void show_about(const AppHandle& app, const std::string& window) override;
 };
 
 // The tray host's toolkit part: menus popped up at the tray host's point, icons encoded for the
@@ -189,15 +198,14 @@ struct GtkBackend final : Backend {
 
 // The GTK backend of a GTK application.
 GtkBackend& backend_of(const AppHandle& app);
-GtkBackend& backend_of(core::AppCore& core);
 
 }  // namespace gtk
 
 // Internal helpers shared by the Linux implementation files.
 // The GTK side of the window the core knows by `label`, or null (none, or not yet built).
-WindowRecord* find_record(core::AppCore& core, std::string_view label);
+WindowRecord* find_record(const AppHandle& app, std::string_view label);
 // Every window's GTK side, in label order.
-std::vector<WindowRecord*> all_records(core::AppCore& core);
+std::vector<WindowRecord*> all_records(const AppHandle& app);
 void install_standard_menu(const AppHandle& app, WindowRecord& record);
 // A close request, exactly as the title bar's close button sends it (gtk3/gtk3_menu.cpp,
 // gtk4/gtk4_menu.cpp).

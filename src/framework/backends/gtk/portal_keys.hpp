@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-#include "framework/core/keys/key_source.hpp"
+#include "framework/core/backend/key_source.hpp"
 
 namespace kestrin::framework::gtk {
 

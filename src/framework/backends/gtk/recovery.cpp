@@ -137,7 +137,7 @@ std::shared_ptr<RecoveryGroup> group_of(const AppHandle& app) {
   if (auto* watch = static_cast<NetworkWatch*>(g_object_get_data(context, "kestrin-network-watch"))) {
     return watch->group;
   }
-  auto* watch = gtk::attach_owned(context, "kestrin-network-watch", std::make_unique<NetworkWatch>(*app.state->backend));
+  auto* watch = gtk::attach_owned(context, "kestrin-network-watch", std::make_unique<NetworkWatch>(report::backend_of(app)));
   watch->group->page_template = embedded_recovery_page();
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   watch->connection =

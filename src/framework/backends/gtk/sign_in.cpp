@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* prompts_key = "kestrin-sign-in-prompts";
 constexpr const char* view_key = "kestrin-sign-in";
-constexpr const char* main_label = "main";
 
 struct RunPrompts {
   std::weak_ptr<core::AppCore> app;
@@ -158,11 +157,11 @@ void on_request_withdrawn(WebKitAuthenticationRequest*, gpointer data) {
 
 WindowRecord* record_of(RunPrompts& run, const std::string& label) {
   auto app = run.app.lock();
-  return app ? find_record(*app, label) : nullptr;
+  return app ? find_record(AppHandle{app}, label) : nullptr;
 }
 
 void show_prompt(RunPrompts& run, PromptId id, const SignInRequest& request) {
-  WindowRecord* main = record_of(run, main_label);
+  WindowRecord* main = record_of(run, std::string(main_window_label));
   SignInDialogContent content;
   content.text = sign_in_text(request, run.product);
   content.offer_remember = request.can_remember;
@@ -188,7 +187,7 @@ void close_prompt(RunPrompts& run, PromptId id) {
 void reload_panels(RunPrompts& run) {
   auto app = run.app.lock();
   if (!app) return;
-  for (WindowRecord* record : all_records(*app)) {
+  for (WindowRecord* record : all_records(AppHandle{app})) {
     if (record->alive() && !record->focusable) reload_page(record->web_view);
   }
 }
@@ -257,7 +256,7 @@ void handle_sign_in_requests(const AppHandle& app, WindowRecord& record) {
   sign_in->run = &run_prompts(app);
   sign_in->label = record.label;
   sign_in->connections.emplace_back(view, g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), sign_in));
-  if (record.label == main_label) {
+  if (record.label == main_window_label) {
     sign_in->connections.emplace_back(view,
                                       g_signal_connect(view, "load-changed", G_CALLBACK(on_main_load_changed), sign_in));
   }

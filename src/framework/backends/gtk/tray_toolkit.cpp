@@ -1,6 +1,6 @@
 // The GTK backend's part of the tray (backends/linux/tray exports the icons over GIO): the icon's
-// menu popped up as this toolkit pops menus up, its items' activation, menu item icons encoded as PNG with gdk-pixbuf,
-// and the menus set to follow the table, so a tray menu changes with its tree.
+// menu popped up as this toolkit pops menus up, and menu item icons encoded as PNG with
+// gdk-pixbuf.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "framework/backends/gtk/gobject.hpp"
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> png_of(const Image& image) {
 namespace gtk {
 
 TrayToolkit gtk_tray_toolkit() {
-  return TrayToolkit{popup_tray_menu, activate_menu_item, png_of, watch_menus};
+  return TrayToolkit{popup_tray_menu, png_of};
 }
 
 }  // namespace gtk

@@ -8,7 +8,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   // A new document: the listeners of the old one are gone with it.
   ViewContext* ctx = view_context(view);
-  core::forget_listeners(*ctx->app.state, ctx->label);
+  report::new_document(ctx->app, ctx->label);
 }
 
 }  // namespace

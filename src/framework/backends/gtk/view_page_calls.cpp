@@ -8,9 +8,9 @@ namespace {
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   auto* ctx = static_cast<ViewContext*>(data);
-  WindowRecord* record = find_record(*ctx->app.state, ctx->label);
+  WindowRecord* record = find_record(ctx->app, ctx->label);
   if (record) handle_page_message(ctx->app, *record, value, reply);
-  else webkit_script_message_reply_return_error_message(reply, core::window_gone_reply);
+  else webkit_script_message_reply_return_error_message(reply, window_gone_reply);
   return TRUE;
 }
 

@@ -25,7 +25,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   ViewContext* ctx = view_context(view);
   // What cannot be decided is denied.
   const bool granted = gtk::guarded("answering a permission request", false, [&] {
-    return core::permission_granted(*ctx->app.state, permission_request(view, request));
+    return report::permission_granted(ctx->app, permission_request(view, request));
   });
   if (granted)
     webkit_permission_request_allow(request);

@@ -31,7 +31,7 @@ gboolean decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolic
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-      if (core::navigation_allowed(ctx->app, ctx->label, request_uri(webkit_navigation_action_get_request(action))))
+      if (report::navigation_allowed(ctx->app, ctx->label, request_uri(webkit_navigation_action_get_request(action))))
         return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -39,13 +39,13 @@ gboolean decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolic
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-      if (core::new_window_allowed(request_uri(webkit_navigation_action_get_request(action)))) return FALSE;
+      if (report::new_window_allowed(request_uri(webkit_navigation_action_get_request(action)))) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (core::response_answer(response_facts(response)) != core::ResponseAnswer::download) return FALSE;
+      if (report::response_answer(response_facts(response)) != core::ResponseAnswer::download) return FALSE;
       webkit_policy_decision_download(decision);
       return TRUE;
     }

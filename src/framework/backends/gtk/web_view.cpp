@@ -39,13 +39,12 @@ ViewContext* view_context(WebKitWebView* view) {
 }
 
 void setup_web_view(const AppHandle& app, WindowRecord& record) {
-  core::AppCore& state = *app.state;
   gtk::GtkBackend& backend = gtk::backend_of(app);
   prepare_web_context(app);
   auto manager = gtk::adopt(webkit_user_content_manager_new());
   // The first view's web process is shared by the later ones.
   WebKitWebView* related = nullptr;
-  for (WindowRecord* other : all_records(state)) {
+  for (WindowRecord* other : all_records(app)) {
     if (!other->alive()) continue;
     related = other->web_view;
     break;
@@ -70,7 +69,7 @@ void setup_web_view(const AppHandle& app, WindowRecord& record) {
 
   auto* ctx = gtk::attach_owned(view, context_key, std::make_unique<ViewContext>(ViewContext{app, record.label, {}}));
 
-  for (const std::string& script : core::page_scripts(state)) add_script(manager.get(), script);
+  for (const std::string& script : report::page_scripts(app)) add_script(manager.get(), script);
   connect_page_calls(*ctx, manager.get());
 
   decide_view_policy(record.web_view);

@@ -25,15 +25,15 @@ struct DownloadLink {
   DownloadLink(AppHandle owner, core::DownloadId download) : app(std::move(owner)), id(download) {}
   // WebKit lets go of a download without failing or finishing it when its network process dies.
   ~DownloadLink() {
-    gtk::guarded("letting go of a download", [&] { core::download_dropped(app, id); });
+    gtk::guarded("letting go of a download", [&] { report::download_dropped(app, id); });
   }
   DownloadLink(const DownloadLink&) = delete;
   DownloadLink& operator=(const DownloadLink&) = delete;
 };
 
-std::optional<std::string> window_of(core::AppCore& state, WebKitWebView* view) {
+std::optional<std::string> window_of(const AppHandle& app, WebKitWebView* view) {
   if (!view) return std::nullopt;
-  for (WindowRecord* record : all_records(state))
+  for (WindowRecord* record : all_records(app))
     if (record->alive() && record->web_view == view) return record->label;
   return std::nullopt;
 }
@@ -41,7 +41,7 @@ std::optional<std::string> window_of(core::AppCore& state, WebKitWebView* view) 
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
   auto* link = static_cast<DownloadLink*>(data);
   const bool placed = gtk::guarded("deciding a download's destination", false, [&] {
-    auto destination = core::download_destination(link->app, link->id, suggested ? suggested : "");
+    auto destination = report::download_destination(link->app, link->id, suggested ? suggested : "");
     if (!destination) return false;
     // The file is the one reserved for this download, created empty a moment ago.
     webkit_download_set_allow_overwrite(download, TRUE);
@@ -55,20 +55,20 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
 void on_download_failed(WebKitDownload*, GError* error, gpointer data) {
   auto* link = static_cast<DownloadLink*>(data);
   gtk::guarded("cleaning up after a failed download", [&] {
-    core::download_failed(link->app, link->id, error && error->message ? error->message : "");
+    report::download_failed(link->app, link->id, error && error->message ? error->message : "");
   });
 }
 
 void on_download_finished(WebKitDownload*, gpointer data) {
   auto* link = static_cast<DownloadLink*>(data);
-  gtk::guarded("handling a finished download", [&] { core::download_finished(link->app, link->id); });
+  gtk::guarded("handling a finished download", [&] { report::download_finished(link->app, link->id); });
 }
 
 void on_download_started(GObject*, WebKitDownload* download, gpointer data) {
   auto* app = static_cast<AppHandle*>(data);
   const bool watched = gtk::guarded("taking a download", false, [&] {
     // Downloads from views that are no window's are no window's hook's to take.
-    auto label = window_of(*app->state, webkit_download_get_web_view(download));
+    auto label = window_of(*app, webkit_download_get_web_view(download));
     if (!label) return false;
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -77,7 +77,7 @@ void on_download_started(GObject*, WebKitDownload* download, gpointer data) {
     auto owned = std::make_unique<DownloadLink>(*app, core::DownloadId{0});
     // The core keeps the cancel only while the download is its own: until it finishes or WebKit
     // lets go of it (the link's end), so the download is alive whenever the cancel runs.
-    auto id = core::download_started(*app, *label, uri ? uri : "", [download] { webkit_download_cancel(download); });
+    auto id = report::download_started(*app, *label, uri ? uri : "", [download] { webkit_download_cancel(download); });
     if (!id) return false;
     owned->id = *id;
     auto* link = gtk::attach_owned(download, "kestrin-download", std::move(owned));
@@ -91,7 +91,7 @@ void on_download_started(GObject*, WebKitDownload* download, gpointer data) {
 
 void on_shutdown(GApplication*, gpointer data) {
   auto* app = static_cast<AppHandle*>(data);
-  gtk::guarded("ending the downloads at quit", [&] { core::end_downloads(*app); });
+  gtk::guarded("ending the downloads at quit", [&] { report::end_downloads(*app); });
 }
 
 }  // namespace

@@ -11,18 +11,15 @@
 
 namespace kestrin::framework {
 
-WindowRecord* find_record(core::AppCore& core, std::string_view label) {
+// Every window of a GTK application is this backend's.
+WindowRecord* find_record(const AppHandle& app, std::string_view label) {
   KESTRIN_REQUIRE_MAIN_THREAD();
-  WindowEntry* entry = core::find_entry(core, label);
-  // Every window of a GTK application is this backend's.
-  return entry ? static_cast<WindowRecord*>(entry->window.get()) : nullptr;
+  return static_cast<WindowRecord*>(report::window_of(app, label));
 }
 
-std::vector<WindowRecord*> all_records(core::AppCore& core) {
+std::vector<WindowRecord*> all_records(const AppHandle& app) {
   std::vector<WindowRecord*> records;
-  for (auto& [label, entry] : core.entries) {
-    if (entry.window) records.push_back(static_cast<WindowRecord*>(entry.window.get()));
-  }
+  for (BackendWindow* window : report::windows_of(app)) records.push_back(static_cast<WindowRecord*>(window));
   return records;
 }
 

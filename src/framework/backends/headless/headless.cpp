@@ -85,7 +85,7 @@ namespace {
 // The page of a window, or an error once the test has taken it away.
 Result<Page*> page_of(HeadlessWindow& window) {
   auto it = window.backend.pages.find(window.label);
-  if (it == window.backend.pages.end()) return fail(core::no_window_text(window.label));
+  if (it == window.backend.pages.end()) return fail(report::no_window_text(window.label));
   return &it->second;
 }
 

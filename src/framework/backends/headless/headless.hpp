@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/core/backend.hpp"
+#include "framework/core/backend/backend.hpp"
 #include "framework/core/app_core.hpp"
 #include "framework/api/key_monitor.hpp"
 #include "framework/backends/headless/headless_keys.hpp"

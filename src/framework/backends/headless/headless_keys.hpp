@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "framework/core/backend.hpp"
-#include "framework/core/keys/key_source.hpp"
+#include "framework/core/backend/backend.hpp"
+#include "framework/core/backend/key_source.hpp"
 
 namespace kestrin::framework::headless {
 

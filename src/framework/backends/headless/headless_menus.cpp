@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "framework/backends/headless/headless.hpp"
-#include "framework/core/menus/menu_state.hpp"
+#include "framework/core/backend/backend_events.hpp"
 
 namespace kestrin::framework::headless {
 namespace {
@@ -18,15 +18,13 @@ std::string number_text(double value) {
 
 }  // namespace
 
-void Menus::follow(const AppHandle&) {
-  if (following) return;
-  following = true;
-  backend.record("follow menus");
-}
+void Menus::follow(const AppHandle&) { backend.record("follow menus"); }
+
+void Menus::redraw(const AppHandle&, std::uint64_t root) { backend.record("redraw " + std::to_string(root)); }
 
 Result<void> Menus::popup(const AppHandle&, std::uint64_t rid, const std::string& window,
                           std::optional<std::pair<double, double>> at) {
-  if (!backend.pages.count(window)) return fail(core::no_window_text(window));
+  if (!backend.pages.count(window)) return fail(report::no_window_text(window));
   if (backend.failing.count("popup")) return fail("window " + window + " is not shown");
   std::string step = "popup " + std::to_string(rid) + " " + window;
   if (at) step += " at " + number_text(at->first) + " " + number_text(at->second);
@@ -40,7 +38,7 @@ Result<void> Menus::set_app_menu(const AppHandle&, std::optional<std::uint64_t> 
 }
 
 Result<void> Menus::set_window_menu(const AppHandle&, const std::string& window, std::optional<std::uint64_t> rid) {
-  if (!backend.pages.count(window)) return fail(core::no_window_text(window));
+  if (!backend.pages.count(window)) return fail(report::no_window_text(window));
   backend.record("window menu " + window + " " + rid_text(rid));
   return success();
 }
@@ -51,15 +49,41 @@ void Menus::set_windows_menu(const AppHandle&, std::uint64_t rid) {
   backend.record("windows menu " + std::to_string(rid));
 }
 
+void Menus::edit(const AppHandle&, const std::string& window, EditCommand command) {
+  static constexpr const char* names[] = {"undo", "redo", "cut", "copy", "paste", "select_all"};
+  backend.record("edit " + window + " " + names[int(command)]);
+}
+
+void Menus::close_window(const AppHandle&, const std::string& window) { backend.record("close " + window); }
+
+void Menus::minimize(const AppHandle&, const std::string& window) { backend.record("minimize " + window); }
+
+void Menus::toggle_maximized(const AppHandle&, const std::string& window) {
+  backend.record("toggle maximized " + window);
+}
+
+void Menus::toggle_fullscreen(const AppHandle&, const std::string& window) {
+  backend.record("toggle fullscreen " + window);
+}
+
+void Menus::reload(const AppHandle&, const std::string& window) { backend.record("reload " + window); }
+
+void Menus::zoom(const AppHandle&, const std::string& window, ZoomChange change) {
+  static constexpr const char* names[] = {"in", "out", "actual_size"};
+  backend.record("zoom " + window + " " + names[int(change)]);
+}
+
+void Menus::show_about(const AppHandle&, const std::string& window) { backend.record("about " + window); }
+
 void Tray::follow(const AppHandle& app) {
   if (following) return;
   following = true;
   backend.record("follow trays");
   // The handler holds no handle of its own: the application owns the table and the backend.
-  MenuState& state = menu_state(app);
-  state.trays.changed = [this, &state](std::uint64_t rid) {
-    backend.record("tray " + std::to_string(rid) + (find_tray(state.trays, rid) ? " shown" : " gone"));
-  };
+  const TrayTable& trays = report::tray_table(app);
+  report::follow_trays(app, [this, &trays](std::uint64_t rid) {
+    backend.record("tray " + std::to_string(rid) + (find_tray(trays, rid) ? " shown" : " gone"));
+  });
 }
 
 }  // namespace kestrin::framework::headless

@@ -1,16 +1,20 @@
 // The headless backend's menus and tray: nothing is drawn; every request is written to the
 // backend's log, so that a test sees what the menu and tray groups asked of the platform:
-//   "follow menus", "popup <rid> <window>" (at the pointer) or "popup <rid> <window> at <x> <y>",
+//   "follow menus", "redraw <rid>" (the core's coalesced redraw of a tree),
+//   "popup <rid> <window>" (at the pointer) or "popup <rid> <window> at <x> <y>",
 //   "app menu <rid>|none", "window menu <window> <rid>|none", "help menu <rid>",
 //   "windows menu <rid>", "follow trays", "tray <rid> shown" (made or changed),
-//   "tray <rid> gone". Each is logged once the command's checks passed.
+//   "tray <rid> gone", and the predefined items' window operations: "edit <window> undo|redo|cut|
+//   copy|paste|select_all", "close <window>", "minimize <window>", "toggle maximized <window>",
+//   "toggle fullscreen <window>", "reload <window>", "zoom <window> in|out|actual_size",
+//   "about <window>". Each is logged once the command's checks passed.
 // Main thread.
 #pragma once
 
 #include <string_view>
 
 #include "framework/core/menus/accelerator.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 
 namespace kestrin::framework::headless {
 
@@ -33,9 +37,9 @@ struct Conventions final : KeyConventions {
 struct Menus final : MenuHost {
   explicit Menus(Headless& owner) : backend(owner) {}
   Headless& backend;
-  bool following = false;
 
   void follow(const AppHandle& app) override;
+  void redraw(const AppHandle& app, std::uint64_t root) override;
   // A window the backend does not hold fails as on every backend; "popup" in the backend's
   // `failing` fails every popup (a window not shown).
   Result<void> popup(const AppHandle& app, std::uint64_t rid, const std::string& window,
@@ -45,6 +49,15 @@ struct Menus final : MenuHost {
                                std::optional<std::uint64_t> rid) override;
   void set_help_menu(const AppHandle& app, std::uint64_t rid) override;
   void set_windows_menu(const AppHandle& app, std::uint64_t rid) override;
+
+  void edit(const AppHandle& app, const std::string& window, EditCommand command) override;
+  void close_window(const AppHandle& app, const std::string& window) override;
+  void minimize(const AppHandle& app, const std::string& window) override;
+  void toggle_maximized(const AppHandle& app, const std::string& window) override;
+  void toggle_fullscreen(const AppHandle& app, const std::string& window) override;
+  void reload(const AppHandle& app, const std::string& window) override;
+  void zoom(const AppHandle& app, const std::string& window, ZoomChange change) override;
+  void show_about(const AppHandle& app, const std::string& window) override;
 };
 
 struct Tray final : TrayHost {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "framework/core/menus/menu_actions.hpp"
+
 namespace kestrin::framework {
 
 using json = nlohmann::json;
@@ -12,7 +14,7 @@ Service menu_service(MenuTables tables, MenuHost& host) {
   group.name = "menu";
   auto command = [&](const char* name, std::function<CommandResult(CommandCall&)> run) {
     group.commands[name] = [&host, run = std::move(run)](CommandCall& call) {
-      host.follow(call.app);
+      follow_menus(call.app);
       return run(call);
     };
   };

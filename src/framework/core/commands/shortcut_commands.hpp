@@ -8,7 +8,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/api/global_shortcut.hpp"
-#include "framework/core/keys/key_source.hpp"
+#include "framework/core/backend/key_source.hpp"
 #include "framework/core/menus/accelerator.hpp"
 
 namespace kestrin::framework::commands {

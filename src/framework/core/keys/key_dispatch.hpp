@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/core/keys/key_source.hpp"
+#include "framework/core/backend/key_source.hpp"
 
 namespace kestrin::framework::core {
 

@@ -22,7 +22,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/core/menus/accelerator.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 #include "framework/core/commands/image_resources.hpp"
 #include "base/result.hpp"
 

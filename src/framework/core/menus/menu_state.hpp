@@ -31,8 +31,8 @@ struct MenuState {
   ResourceTable ids;  // the standard menu's resource ids; it holds no images
   MenuTable standard;
   std::uint64_t standard_rid = 0;  // 0: not made yet
-  // The pages' menus as a backend follows them: whether it does, and the trees whose redraw is
-  // queued (redraws are coalesced onto the loop).
+  // The pages' menus as the core follows them for the platform (menu_actions.hpp): whether it
+  // does, and the trees whose redraw is queued (redraws are coalesced onto the loop).
   bool watching = false;
   std::set<std::uint64_t> redraws_due;
 };

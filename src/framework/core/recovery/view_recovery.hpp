@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/backend.hpp"
+#include "framework/core/backend/backend.hpp"
 #include "framework/core/recovery/recovery_page.hpp"
 #include "framework/core/recovery/recovery_schedule.hpp"
 

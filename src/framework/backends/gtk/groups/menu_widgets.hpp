@@ -1,6 +1,7 @@
-// GTK menus drawn from the menu table: an item's activation (an event to the page, or a
-// predefined item's own action), popups and menu bars, and the site's menu bar in place of the
-// standard one. Menus are drawn anew whenever their tree changes; the table is the only state.
+// GTK menus drawn from the menu table: popups and menu bars, and the site's menu bar in place of
+// the standard one; an item chosen is reported to the core (core/backend/backend_events.hpp), which
+// activates it. Menus are drawn anew whenever the core says their tree changed; the table is the
+// only state.
 // GTK 3 draws each tree as GtkMenu widgets (gtk3/gtk3_menu_widgets.cpp); GTK 4 as a menu model
 // whose items name actions of a group of the menu's own, drawn by popover menus and popover menu
 // bars, with the bars' keys as shortcuts of the window (gtk4/gtk4_menu_widgets.cpp). Main thread.
@@ -16,8 +17,12 @@
 
 namespace kestrin::framework {
 
-// Starts following the menu table's changes (once per run; later calls do nothing).
-void watch_menus(const AppHandle& app);
+// The tree under `root` changed or was closed: the site's menu bars showing it are drawn again,
+// or give way to the standard one.
+void redraw_site_bars(const AppHandle& app, std::uint64_t root);
+
+// The application's about box, transient for `parent`.
+void show_about_dialog(const AppHandle& app, GtkWindow* parent);
 
 // A new menu (floating; on GTK 4 a popover menu not yet parented, carrying its own actions) for
 // the menu or submenu `rid`; its items act on the window `window`.
@@ -32,10 +37,6 @@ GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& wind
 // `window`, with its keys in `accel`.
 GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkAccelGroup* accel);
 #endif
-
-// What activating the item does: its event to the page that made it, or its predefined action
-// on the window `window`.
-void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::string& window);
 
 // Shows the menu `rid` as the window's menu bar; none brings the standard one back.
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid);

@@ -30,7 +30,7 @@ class GtkWebViewQueries final : public commands::WebViewQueries {
 }  // namespace
 
 std::unique_ptr<commands::WebViewQueries> webview_queries(const AppHandle& app, const std::string& label) {
-  WindowRecord* record = find_record(*app.state, label);
+  WindowRecord* record = find_record(app, label);
   if (!record) return nullptr;
   return std::make_unique<GtkWebViewQueries>(*record);
 }

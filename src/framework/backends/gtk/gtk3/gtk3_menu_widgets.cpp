@@ -3,27 +3,24 @@
 #include <map>
 #include <set>
 
-#include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/groups/image_files.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/recovery.hpp"
+#include "framework/core/menus/menu_actions.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {
 namespace {
-
-// Which table an item's tree is in: the pages' menus, or the application's standard menu.
-enum class Tree { pages, standard };
 
 // What an item's "activate" handler needs; freed with the handler.
 struct ItemTarget {
   AppHandle app;
   std::uint64_t rid;
   std::string window;
-  Tree tree;
+  MenuTree tree;
 };
 
 // The site's menu bar of one window, shown in place of the standard one. Kept on the window's
@@ -46,11 +43,6 @@ SiteBar& ensure_site_bar(WindowRecord& record) {
 
 void bring_standard_back(WindowRecord& record) { gtk_widget_show(record.menu_bar); }
 
-MenuTable& table_of(const AppHandle& app, Tree tree) {
-  MenuState& state = menu_state(app);
-  return tree == Tree::standard ? state.standard : state.pages;
-}
-
 GdkModifierType modifiers_of(const Accelerator& a) {
   int mods = 0;
   if (a.modifiers & modifier_control) mods |= GDK_CONTROL_MASK;
@@ -64,7 +56,7 @@ GdkModifierType modifiers_of(const Accelerator& a) {
 // by its label in a popup, whose keys work only while it is up.
 void bind_accelerator(const AppHandle& app, GtkWidget* item, GtkWidget* label, GtkAccelGroup* accel,
                       const std::string& text, GtkAccelFlags flags) {
-  auto parsed = read_accelerator(text, app.state->backend->conventions());
+  auto parsed = read_accelerator(text, report::backend_of(app).conventions());
   guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
   if (!parsed || key == GDK_KEY_VoidSymbol) return;
   if (accel) gtk_widget_add_accelerator(item, "activate", accel, key, modifiers_of(*parsed), flags);
@@ -88,19 +80,18 @@ gtk::GObjectPtr<GdkPixbuf> pixbuf_of(const Image& image, int size) {
   return gtk::adopt(gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
 }
 
-GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
+GtkWidget* build_item(const AppHandle& app, MenuTree tree, const MenuNode& node, const std::string& window,
                       GtkAccelGroup* accel);
-void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window);
 
-void fill(const AppHandle& app, Tree tree, GtkWidget* shell, const MenuNode& menu, const std::string& window,
+void fill(const AppHandle& app, MenuTree tree, GtkWidget* shell, const MenuNode& menu, const std::string& window,
           GtkAccelGroup* accel) {
-  const MenuTable& menus = table_of(app, tree);
+  const MenuTable& menus = menu_table(app, tree);
   for (std::uint64_t child : menu.children)
     if (const MenuNode* c = find_node(menus, child))
       gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(app, tree, *c, window, accel));
 }
 
-GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
+GtkWidget* build_item(const AppHandle& app, MenuTree tree, const MenuNode& node, const std::string& window,
                       GtkAccelGroup* accel) {
   if (node.kind == MenuKind::separator ||
       (node.kind == MenuKind::predefined && node.predefined == Predefined::separator))
@@ -138,7 +129,7 @@ GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, con
   } else {
     gtk::connect_owned(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                          auto* t = static_cast<ItemTarget*>(data);
-                         gtk::guarded("a menu item", [&] { activate_item(t->app, t->tree, t->rid, t->window); });
+                         gtk::guarded("a menu item", [&] { report::item_chosen(t->app, t->tree, t->rid, t->window); });
                        }),
                        std::make_unique<ItemTarget>(ItemTarget{app, node.rid, window, tree}));
   }
@@ -146,7 +137,34 @@ GtkWidget* build_item(const AppHandle& app, Tree tree, const MenuNode& node, con
   return item;
 }
 
-void about(const AppHandle& app, GtkWindow* parent) {
+void drop_site_bar(WindowRecord& record, SiteBar& site) {
+  if (site.accel) gtk_window_remove_accel_group(record.window, site.accel.get());
+  if (site.bar) gtk_widget_destroy(site.bar);
+  site = SiteBar{};
+}
+
+Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint64_t rid) {
+  const MenuNode* menu = find_node(menu_table(app, MenuTree::pages), rid);
+  if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
+  SiteBar& site = ensure_site_bar(record);
+  drop_site_bar(record, site);
+  site.rid = rid;
+  site.accel = gtk::adopt(gtk_accel_group_new());
+  gtk_window_add_accel_group(record.window, site.accel.get());
+  site.bar = gtk_menu_bar_new();
+  fill(app, MenuTree::pages, site.bar, *menu, record.label, site.accel.get());
+  GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
+  gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
+  // A hidden bar's accelerators do not fire, so the standard menu's shortcuts go with it.
+  gtk_widget_hide(record.menu_bar);
+  gtk_widget_show_all(site.bar);
+  return success();
+}
+
+}  // namespace
+
+void show_about_dialog(const AppHandle& app, GtkWindow* parent) {
   const Context& context = framework::context(app);
   GtkWidget* dialog = gtk_about_dialog_new();
   gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), context.product_name.c_str());
@@ -160,98 +178,20 @@ void about(const AppHandle& app, GtkWindow* parent) {
   gtk_widget_show(dialog);
 }
 
-void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
-  switch (which) {
-    case Predefined::separator: return;
-    case Predefined::undo: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_UNDO);
-    case Predefined::redo: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_REDO);
-    case Predefined::cut: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_CUT);
-    case Predefined::copy: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_COPY);
-    case Predefined::paste:
-      return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_PASTE);
-    case Predefined::select_all:
-      return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-    case Predefined::close_window: return request_close(record.window);
-    case Predefined::minimize: return gtk_window_iconify(record.window);
-    case Predefined::maximize:
-      return record.maximized ? gtk_window_unmaximize(record.window) : gtk_window_maximize(record.window);
-    case Predefined::fullscreen:
-      return record.fullscreen ? gtk_window_unfullscreen(record.window) : gtk_window_fullscreen(record.window);
-    case Predefined::hide:
-      for (WindowRecord* other : all_records(*app.state)) (void)other->hide();
-      return;
-    case Predefined::quit: return app.state->backend->quit();
-    case Predefined::about: return about(app, record.window);
-    case Predefined::reload: return reload_page(record.web_view);
-    case Predefined::zoom_in: return zoom_view(record.web_view, ZoomChange::in);
-    case Predefined::zoom_out: return zoom_view(record.web_view, ZoomChange::out);
-    case Predefined::actual_size: return zoom_view(record.web_view, ZoomChange::actual_size);
-  }
-}
-
-// What activating the item does: its event to the page that made it, or its predefined action
-// on the window `window`.
-void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window) {
-  MenuTable& menus = table_of(app, tree);
-  auto activation = activate(menus, rid);
-  if (!activation) return;
-  if (activation->predefined) {
-    if (WindowRecord* record = find_record(*app.state, window)) perform(app, *activation->predefined, *record);
-    return;
-  }
-  // Only the page that made the item hears of it.
-  (void)emit_to(app, activation->owner, menu_event, activation->payload);
-}
-
-void drop_site_bar(WindowRecord& record, SiteBar& site) {
-  if (site.accel) gtk_window_remove_accel_group(record.window, site.accel.get());
-  if (site.bar) gtk_widget_destroy(site.bar);
-  site = SiteBar{};
-}
-
-Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint64_t rid) {
-  const MenuNode* menu = find_node(menu_state(app).pages, rid);
-  if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
-  SiteBar& site = ensure_site_bar(record);
-  drop_site_bar(record, site);
-  site.rid = rid;
-  site.accel = gtk::adopt(gtk_accel_group_new());
-  gtk_window_add_accel_group(record.window, site.accel.get());
-  site.bar = gtk_menu_bar_new();
-  fill(app, Tree::pages, site.bar, *menu, record.label, site.accel.get());
-  GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
-  gtk_box_pack_start(GTK_BOX(box), site.bar, FALSE, FALSE, 0);
-  gtk_box_reorder_child(GTK_BOX(box), site.bar, 0);
-  // A hidden bar's accelerators do not fire, so the standard menu's shortcuts go with it.
-  gtk_widget_hide(record.menu_bar);
-  gtk_widget_show_all(site.bar);
-  return success();
-}
-
-// Redraws are coalesced onto the loop: a change may come from inside an item's own activation,
-// while its widget is still in use.
-void schedule_redraw(const AppHandle& app, std::uint64_t root) {
-  std::set<std::uint64_t>& pending = menu_state(app).redraws_due;
-  if (!pending.insert(root).second) return;
-  (void)post(app, [app, root] {
-    menu_state(app).redraws_due.erase(root);
-    bool alive = find_node(menu_state(app).pages, root) != nullptr;
-    for (WindowRecord* record : all_records(*app.state)) {
-      if (!record->alive()) continue;
-      SiteBar* site = site_bar_of(*record);
-      if (!site || site->rid != root) continue;
-      if (alive) {
-        (void)show_site_bar(app, *record, root);
-      } else {
-        drop_site_bar(*record, *site);
-        bring_standard_back(*record);
-      }
+void redraw_site_bars(const AppHandle& app, std::uint64_t root) {
+  bool alive = find_node(menu_table(app, MenuTree::pages), root) != nullptr;
+  for (WindowRecord* record : all_records(app)) {
+    if (!record->alive()) continue;
+    SiteBar* site = site_bar_of(*record);
+    if (!site || site->rid != root) continue;
+    if (alive) {
+      (void)show_site_bar(app, *record, root);
+    } else {
+      drop_site_bar(*record, *site);
+      bring_standard_back(*record);
     }
-    tray_menus_changed(app, root);
-  });
+  }
 }
-
-}  // namespace
 
 void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRectangle rect) {
   // Freed once closed, on a later turn: the chosen item activates after the menu deactivates.
@@ -262,7 +202,7 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRecta
                        auto held = static_cast<Closer*>(data)->app.lock();
                        if (!held) return;
                        // The task holds its own reference until it has run (or the loop ended).
-                       gtk::backend_of(*held).when_idle([menu = gtk::GObjectPtr<GtkMenuShell>::ref(self)] {
+                       gtk::backend_of(AppHandle{held}).when_idle([menu = gtk::GObjectPtr<GtkMenuShell>::ref(self)] {
                          gtk_widget_destroy(GTK_WIDGET(menu.get()));
                        });
                      }),
@@ -278,40 +218,23 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GdkWindow* over, GdkRecta
   gtk_menu_popup_at_rect(GTK_MENU(menu), over, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
 }
 
-void watch_menus(const AppHandle& app) {
-  MenuState& state = menu_state(app);
-  if (state.watching) return;
-  state.watching = true;
-  // The table's handler holds no handle of its own: the application owns the handler's state.
-  std::weak_ptr<core::AppCore> weak = app.state;
-  state.pages.changed = [weak](std::uint64_t root) {
-    if (auto alive = weak.lock()) schedule_redraw(AppHandle{alive}, root);
-  };
-}
-
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
   GtkWidget* menu = gtk_menu_new();
-  if (const MenuNode* node = find_node(menu_state(app).pages, rid)) fill(app, Tree::pages, menu, *node, window, nullptr);
+  if (const MenuNode* node = find_node(menu_table(app, MenuTree::pages), rid))
+    fill(app, MenuTree::pages, menu, *node, window, nullptr);
   return menu;
 }
 
 GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkAccelGroup* accel) {
-  MenuState& state = menu_state(app);
-  if (!state.standard_rid)
-    state.standard_rid = create_default_menu({state.standard, state.ids}, window, framework::context(app).product_name);
   GtkWidget* bar = gtk_menu_bar_new();
-  if (const MenuNode* menu = find_node(state.standard, state.standard_rid))
-    fill(app, Tree::standard, bar, *menu, window, accel);
+  if (const MenuNode* menu = find_node(menu_table(app, MenuTree::standard), standard_menu(app, window)))
+    fill(app, MenuTree::standard, bar, *menu, window, accel);
   return bar;
 }
 
-void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::string& window) {
-  activate_item(app, Tree::pages, rid, window);
-}
-
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
   if (SiteBar* site = site_bar_of(*record)) drop_site_bar(*record, *site);
@@ -321,8 +244,8 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
   GdkWindow* gdk_window = gtk_widget_get_window(view);
   if (!gdk_window || !gtk_widget_get_mapped(view)) return fail("window " + window + " is not shown");

@@ -42,7 +42,7 @@ GdkMonitor* monitor_at(GdkDisplay* display, long long x, long long y) {
 
 class GtkWindowQueries final : public commands::WindowQueries {
  public:
-  GtkWindowQueries(const core::AppCore& state, WindowRecord& record) : state_(state), record_(record) {}
+  GtkWindowQueries(AppHandle app, WindowRecord& record) : app_(std::move(app)), record_(record) {}
 
   Point inner_position() override {
     int x = 0, y = 0;
@@ -142,7 +142,7 @@ class GtkWindowQueries final : public commands::WindowQueries {
   GdkWindow* gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(record_.window)); }
   GdkDisplay* display() const { return gtk_widget_get_display(GTK_WIDGET(record_.window)); }
   const WindowDefinition* definition() const {
-    return commands::definition_of(state_.builder.context, record_.label);
+    return commands::definition_of(framework::context(app_), record_.label);
   }
   bool ordinary() const { return gtk_window_get_type_hint(record_.window) == GDK_WINDOW_TYPE_HINT_NORMAL; }
 
@@ -159,16 +159,16 @@ class GtkWindowQueries final : public commands::WindowQueries {
     return rect;
   }
 
-  const core::AppCore& state_;
+  AppHandle app_;
   WindowRecord& record_;
 };
 
 }  // namespace
 
 std::unique_ptr<commands::WindowQueries> window_queries(const AppHandle& app, const std::string& label) {
-  WindowRecord* record = find_record(*app.state, label);
+  WindowRecord* record = find_record(app, label);
   if (!record) return nullptr;
-  return std::make_unique<GtkWindowQueries>(*app.state, *record);
+  return std::make_unique<GtkWindowQueries>(app, *record);
 }
 
 }  // namespace kestrin::framework

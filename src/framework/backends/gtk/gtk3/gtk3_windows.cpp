@@ -22,7 +22,7 @@ struct WindowLink {
 
 // The record of this very widget, or null once the label is gone (or names another window).
 WindowRecord* record_of(const WindowLink& link, GtkWidget* widget) {
-  WindowRecord* record = find_record(*link.app.state, link.label);
+  WindowRecord* record = find_record(link.app, link.label);
   return record && record->alive() && GTK_WIDGET(record->window) == widget ? record : nullptr;
 }
 
@@ -30,15 +30,15 @@ gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
   return gtk::guarded("the close request handler", FALSE, [&]() -> gboolean {
     const auto& link = *static_cast<WindowLink*>(data);
     if (!record_of(link, widget)) return FALSE;
-    switch (core::close_requested(link.app, link.label)) {
-      case core::CloseOutcome::prevented: return TRUE;
-      case core::CloseOutcome::hide:
+    switch (report::close_asked(link.app, link.label)) {
+      case CloseOutcome::prevented: return TRUE;
+      case CloseOutcome::hide:
         if (record_of(link, widget)) {
           gtk_widget_hide(widget);
           return TRUE;
         }
         return FALSE;
-      case core::CloseOutcome::close: return FALSE;
+      case CloseOutcome::close: return FALSE;
     }
     return FALSE;
   });
@@ -48,7 +48,7 @@ gboolean on_focus_change(GtkWidget* widget, GdkEventFocus* focus, gpointer data)
   gtk::guarded("the focus handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
     if (!record_of(link, widget)) return;
-    core::window_event(link.app, link.label, focus->in ? WindowEventKind::focused : WindowEventKind::unfocused);
+    report::window_event(link.app, link.label, focus->in ? WindowEventKind::focused : WindowEventKind::unfocused);
   });
   return FALSE;
 }
@@ -66,7 +66,7 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 GdkFilterReturn on_panel_xevent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   gtk::guarded("the panel's X event handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
-    WindowRecord* record = find_record(*link.app.state, link.label);
+    WindowRecord* record = find_record(link.app, link.label);
     if (!record || !record->alive() || !record->panel) return;
     // Another client may destroy the panel's X window at any moment: what the keeper then asks
     // of it fails, and those errors are dropped (untrapped, GDK ends the program on them).
@@ -108,7 +108,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
     // core forgets the window, and the record itself goes once the loop is idle, since one of
     // its own operations may be what destroyed the widget.
     record->gone();
-    std::shared_ptr<BackendWindow> held = core::forget_window(*link.app.state, link.label);
+    std::shared_ptr<BackendWindow> held = report::window_gone(link.app, link.label);
     gtk::backend_of(link.app).when_idle([held] {});
   });
 }
@@ -188,7 +188,7 @@ guint32 server_time(GtkWindow* window) {
 }
 
 // What an operation on a record whose widget is gone answers.
-Result<void> window_gone(const WindowRecord& record) { return fail(core::no_window_text(record.label)); }
+Result<void> window_gone(const WindowRecord& record) { return fail(report::no_window_text(record.label)); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace kestrin::framework {
 
 void install_standard_menu(const AppHandle& app, WindowRecord& record) {
   // Only the main window carries the menu bar; on macOS it is the system's.
-  if (record.label != "main") return;
+  if (record.label != main_window_label) return;
   // The bar's keys are shortcuts of the window, which keeps them.
   record.menu_bar = build_standard_menu_bar(app, record.label, record.window);
 }

@@ -5,27 +5,24 @@
 #include <map>
 #include <set>
 
-#include "framework/core/menus/menu_state.hpp"
 #include "framework/backends/gtk/gtk_backend.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 #include "framework/backends/gtk/desktop.hpp"
 #include "framework/backends/gtk/groups/image_files.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/recovery.hpp"
+#include "framework/core/menus/menu_actions.hpp"
 #include "framework/core/menus/menu_model.hpp"
 
 namespace kestrin::framework {
 namespace {
-
-// Which table an item's tree is in: the pages' menus, or the application's standard menu.
-enum class Tree { pages, standard };
 
 // What an item's action needs when it is activated; freed with the action's handler.
 struct ItemTarget {
   AppHandle app;
   std::uint64_t rid;
   std::string window;
-  Tree tree;
+  MenuTree tree;
 };
 
 // Every drawn menu carries its items' actions in a group of its own under this prefix: on the
@@ -66,11 +63,6 @@ void show_standard_bar(WindowRecord& record, bool shown) {
 
 void bring_standard_back(WindowRecord& record) { show_standard_bar(record, true); }
 
-MenuTable& table_of(const AppHandle& app, Tree tree) {
-  MenuState& state = menu_state(app);
-  return tree == Tree::standard ? state.standard : state.pages;
-}
-
 GdkModifierType modifiers_of(const Accelerator& a) {
   unsigned mods = 0;
   if (a.modifiers & modifier_control) mods |= GDK_CONTROL_MASK;
@@ -108,13 +100,12 @@ gtk::GObjectPtr<GIcon> icon_of(const Image& image, int size) {
   return gtk::adopt(g_bytes_icon_new(bytes.get()));
 }
 
-void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window);
 
 // What a menu is drawn with: its items' actions and, for a menu bar, the window's shortcuts
 // that fire them (a popup only shows its items' keys).
 struct Drawing {
   const AppHandle& app;
-  Tree tree;
+  MenuTree tree;
   const std::string& window;
   GSimpleActionGroup* actions;
   GtkShortcutController* keys;  // null for a popup
@@ -135,7 +126,7 @@ gboolean on_shortcut(GtkWidget*, GVariant*, gpointer data) {
 // Binds the accelerator to the item's action where the menu has shortcuts, and answers its text
 // as the menu shows it; empty when the text names no key.
 std::string bind_accelerator(const Drawing& d, GSimpleAction* action, const std::string& text) {
-  auto parsed = read_accelerator(text, d.app.state->backend->conventions());
+  auto parsed = read_accelerator(text, report::backend_of(d.app).conventions());
   guint key = parsed ? gdk_keyval_from_name(parsed->key.c_str()) : GDK_KEY_VoidSymbol;
   if (!parsed || key == GDK_KEY_VoidSymbol) return {};
   const GdkModifierType mods = modifiers_of(*parsed);
@@ -186,9 +177,9 @@ gtk::GObjectPtr<GMenuItem> build_item(const Drawing& d, const MenuNode& node) {
                        auto* t = static_cast<ItemTarget*>(data);
                        gtk::guarded("a menu item", [&] {
                          auto held = gtk::GObjectPtr<GSimpleAction>::ref(self);
-                         activate_item(t->app, t->tree, t->rid, t->window);
+                         report::item_chosen(t->app, t->tree, t->rid, t->window);
                          if (g_action_get_state_type(G_ACTION(self)))
-                           if (const MenuNode* now = find_node(table_of(t->app, t->tree), t->rid))
+                           if (const MenuNode* now = find_node(menu_table(t->app, t->tree), t->rid))
                              g_simple_action_set_state(self, g_variant_new_boolean(now->checked));
                        });
                      }),
@@ -206,7 +197,7 @@ gtk::GObjectPtr<GMenuItem> build_item(const Drawing& d, const MenuNode& node) {
 
 // Separators split a menu into sections, which GTK draws with a line between them.
 void fill(const Drawing& d, GMenu* menu, const MenuNode& node) {
-  const MenuTable& menus = table_of(d.app, d.tree);
+  const MenuTable& menus = menu_table(d.app, d.tree);
   auto section = gtk::adopt(g_menu_new());
   for (std::uint64_t child : node.children) {
     const MenuNode* c = find_node(menus, child);
@@ -227,7 +218,7 @@ struct Drawn {
   gtk::GObjectPtr<GSimpleActionGroup> actions;
 };
 
-Drawn draw(const AppHandle& app, Tree tree, const MenuNode& node, const std::string& window,
+Drawn draw(const AppHandle& app, MenuTree tree, const MenuNode& node, const std::string& window,
            GtkShortcutController* keys) {
   Drawn out{gtk::adopt(g_menu_new()), gtk::adopt(g_simple_action_group_new())};
   fill(Drawing{app, tree, window, out.actions.get(), keys}, out.model.get(), node);
@@ -249,7 +240,32 @@ GtkWidget* new_bar(const Drawn& drawn) {
   return bar;
 }
 
-void about(const AppHandle& app, GtkWindow* parent) {
+void drop_site_bar(WindowRecord& record, SiteBar& site) {
+  if (site.keys) gtk_widget_remove_controller(GTK_WIDGET(record.window), site.keys);
+  if (site.bar)
+    if (GtkWidget* box = gtk_widget_get_parent(site.bar)) gtk_box_remove(GTK_BOX(box), site.bar);
+  site = SiteBar{};
+}
+
+Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint64_t rid) {
+  const MenuNode* menu = find_node(menu_table(app, MenuTree::pages), rid);
+  if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
+  SiteBar& site = ensure_site_bar(record);
+  drop_site_bar(record, site);
+  site.rid = rid;
+  GtkShortcutController* keys = new_bar_keys(record.window);
+  site.keys = GTK_EVENT_CONTROLLER(keys);
+  site.bar = new_bar(draw(app, MenuTree::pages, *menu, record.label, keys));
+  GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
+  gtk_box_prepend(GTK_BOX(box), site.bar);
+  // A hidden bar's keys do not fire, so the standard menu's shortcuts go with it.
+  show_standard_bar(record, false);
+  return success();
+}
+
+}  // namespace
+
+void show_about_dialog(const AppHandle& app, GtkWindow* parent) {
   const Context& context = framework::context(app);
   GtkWidget* dialog = gtk_about_dialog_new();
   gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dialog), context.product_name.c_str());
@@ -269,96 +285,20 @@ void about(const AppHandle& app, GtkWindow* parent) {
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
-void perform(const AppHandle& app, Predefined which, WindowRecord& record) {
-  switch (which) {
-    case Predefined::separator: return;
-    case Predefined::undo: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_UNDO);
-    case Predefined::redo: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_REDO);
-    case Predefined::cut: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_CUT);
-    case Predefined::copy: return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_COPY);
-    case Predefined::paste:
-      return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_PASTE);
-    case Predefined::select_all:
-      return webkit_web_view_execute_editing_command(record.web_view, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-    case Predefined::close_window: return request_close(record.window);
-    case Predefined::minimize: return gtk_window_minimize(record.window);
-    case Predefined::maximize:
-      return record.maximized ? gtk_window_unmaximize(record.window) : gtk_window_maximize(record.window);
-    case Predefined::fullscreen:
-      return record.fullscreen ? gtk_window_unfullscreen(record.window) : gtk_window_fullscreen(record.window);
-    case Predefined::hide:
-      for (WindowRecord* other : all_records(*app.state)) (void)other->hide();
-      return;
-    case Predefined::quit: return app.state->backend->quit();
-    case Predefined::about: return about(app, record.window);
-    case Predefined::reload: return reload_page(record.web_view);
-    case Predefined::zoom_in: return zoom_view(record.web_view, ZoomChange::in);
-    case Predefined::zoom_out: return zoom_view(record.web_view, ZoomChange::out);
-    case Predefined::actual_size: return zoom_view(record.web_view, ZoomChange::actual_size);
-  }
-}
-
-// What activating the item does: its event to the page that made it, or its predefined action
-// on the window `window`.
-void activate_item(const AppHandle& app, Tree tree, std::uint64_t rid, const std::string& window) {
-  MenuTable& menus = table_of(app, tree);
-  auto activation = activate(menus, rid);
-  if (!activation) return;
-  if (activation->predefined) {
-    if (WindowRecord* record = find_record(*app.state, window)) perform(app, *activation->predefined, *record);
-    return;
-  }
-  // Only the page that made the item hears of it.
-  (void)emit_to(app, activation->owner, menu_event, activation->payload);
-}
-
-void drop_site_bar(WindowRecord& record, SiteBar& site) {
-  if (site.keys) gtk_widget_remove_controller(GTK_WIDGET(record.window), site.keys);
-  if (site.bar)
-    if (GtkWidget* box = gtk_widget_get_parent(site.bar)) gtk_box_remove(GTK_BOX(box), site.bar);
-  site = SiteBar{};
-}
-
-Result<void> show_site_bar(const AppHandle& app, WindowRecord& record, std::uint64_t rid) {
-  const MenuNode* menu = find_node(menu_state(app).pages, rid);
-  if (!menu) return fail("unknown menu resource id " + std::to_string(rid));
-  SiteBar& site = ensure_site_bar(record);
-  drop_site_bar(record, site);
-  site.rid = rid;
-  GtkShortcutController* keys = new_bar_keys(record.window);
-  site.keys = GTK_EVENT_CONTROLLER(keys);
-  site.bar = new_bar(draw(app, Tree::pages, *menu, record.label, keys));
-  GtkWidget* box = gtk_widget_get_parent(record.menu_bar);
-  gtk_box_prepend(GTK_BOX(box), site.bar);
-  // A hidden bar's keys do not fire, so the standard menu's shortcuts go with it.
-  show_standard_bar(record, false);
-  return success();
-}
-
-// Redraws are coalesced onto the loop: a change may come from inside an item's own activation,
-// while its widget is still in use.
-void schedule_redraw(const AppHandle& app, std::uint64_t root) {
-  std::set<std::uint64_t>& pending = menu_state(app).redraws_due;
-  if (!pending.insert(root).second) return;
-  (void)post(app, [app, root] {
-    menu_state(app).redraws_due.erase(root);
-    bool alive = find_node(menu_state(app).pages, root) != nullptr;
-    for (WindowRecord* record : all_records(*app.state)) {
-      if (!record->alive()) continue;
-      SiteBar* site = site_bar_of(*record);
-      if (!site || site->rid != root) continue;
-      if (alive) {
-        (void)show_site_bar(app, *record, root);
-      } else {
-        drop_site_bar(*record, *site);
-        bring_standard_back(*record);
-      }
+void redraw_site_bars(const AppHandle& app, std::uint64_t root) {
+  bool alive = find_node(menu_table(app, MenuTree::pages), root) != nullptr;
+  for (WindowRecord* record : all_records(app)) {
+    if (!record->alive()) continue;
+    SiteBar* site = site_bar_of(*record);
+    if (!site || site->rid != root) continue;
+    if (alive) {
+      (void)show_site_bar(app, *record, root);
+    } else {
+      drop_site_bar(*record, *site);
+      bring_standard_back(*record);
     }
-    tray_menus_changed(app, root);
-  });
+  }
 }
-
-}  // namespace
 
 void show_popup(const AppHandle& app, GtkWidget* menu, GtkWidget* over, GdkRectangle rect, GtkWindow* anchor) {
   // Unparented once closed, on a later turn: the chosen item's action runs as the menu closes.
@@ -373,7 +313,7 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GtkWidget* over, GdkRecta
                        if (!held || closer->closed) return;
                        closer->closed = true;
                        // The task holds its own references until it has run (or the loop ended).
-                       gtk::backend_of(*held).when_idle(
+                       gtk::backend_of(AppHandle{held}).when_idle(
                            [popover = gtk::GObjectPtr<GtkPopover>::ref(self), anchor = closer->anchor] {
                              gtk_widget_unparent(GTK_WIDGET(popover.get()));
                              if (anchor) gtk_window_destroy(anchor.get());
@@ -390,21 +330,10 @@ void show_popup(const AppHandle& app, GtkWidget* menu, GtkWidget* over, GdkRecta
   gtk_popover_popup(popover);
 }
 
-void watch_menus(const AppHandle& app) {
-  MenuState& state = menu_state(app);
-  if (state.watching) return;
-  state.watching = true;
-  // The table's handler holds no handle of its own: the application owns the handler's state.
-  std::weak_ptr<core::AppCore> weak = app.state;
-  state.pages.changed = [weak](std::uint64_t root) {
-    if (auto alive = weak.lock()) schedule_redraw(AppHandle{alive}, root);
-  };
-}
-
 GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::string& window) {
   MenuNode none;
-  const MenuNode* node = find_node(menu_state(app).pages, rid);
-  Drawn drawn = draw(app, Tree::pages, node ? *node : none, window, nullptr);
+  const MenuNode* node = find_node(menu_table(app, MenuTree::pages), rid);
+  Drawn drawn = draw(app, MenuTree::pages, node ? *node : none, window, nullptr);
   // Nested submenus, as a context menu has them, rather than sliding pages.
   GtkWidget* menu = gtk_popover_menu_new_from_model_full(G_MENU_MODEL(drawn.model.get()), GTK_POPOVER_MENU_NESTED);
   gtk_widget_insert_action_group(menu, action_prefix, G_ACTION_GROUP(drawn.actions.get()));
@@ -412,24 +341,17 @@ GtkWidget* build_gtk_menu(const AppHandle& app, std::uint64_t rid, const std::st
 }
 
 GtkWidget* build_standard_menu_bar(const AppHandle& app, const std::string& window, GtkWindow* keys_on) {
-  MenuState& state = menu_state(app);
-  if (!state.standard_rid)
-    state.standard_rid = create_default_menu({state.standard, state.ids}, window, framework::context(app).product_name);
   MenuNode none;
-  const MenuNode* menu = find_node(state.standard, state.standard_rid);
+  const MenuNode* menu = find_node(menu_table(app, MenuTree::standard), standard_menu(app, window));
   GtkShortcutController* keys = new_bar_keys(keys_on);
-  GtkWidget* bar = new_bar(draw(app, Tree::standard, menu ? *menu : none, window, keys));
+  GtkWidget* bar = new_bar(draw(app, MenuTree::standard, menu ? *menu : none, window, keys));
   g_object_set_data(G_OBJECT(bar), bar_keys_key, keys);
   return bar;
 }
 
-void activate_menu_item(const AppHandle& app, std::uint64_t rid, const std::string& window) {
-  activate_item(app, Tree::pages, rid, window);
-}
-
 Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::optional<std::uint64_t> rid) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   if (!record->menu_bar) return fail("window " + window + " has no menu bar");
   if (rid) return show_site_bar(app, *record, *rid);
   if (SiteBar* site = site_bar_of(*record)) drop_site_bar(*record, *site);
@@ -439,8 +361,8 @@ Result<void> set_menu_bar(const AppHandle& app, const std::string& window, std::
 
 Result<void> popup_menu(const AppHandle& app, std::uint64_t rid, const std::string& window,
                         std::optional<std::pair<double, double>> at) {
-  WindowRecord* record = find_record(*app.state, window);
-  if (!record) return fail(core::no_window_text(window));
+  WindowRecord* record = find_record(app, window);
+  if (!record) return fail(report::no_window_text(window));
   GtkWidget* view = GTK_WIDGET(record->web_view);
   GtkNative* native = gtk_widget_get_native(view);
   GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;

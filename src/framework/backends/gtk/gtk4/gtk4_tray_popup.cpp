@@ -9,7 +9,7 @@
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/gtk/groups/menu_widgets.hpp"
 #include "framework/backends/linux/c_entry.hpp"
-#include "framework/core/app_core.hpp"
+#include "framework/core/backend/backend_events.hpp"
 
 namespace kestrin::framework {
 namespace {

@@ -24,7 +24,7 @@ struct WindowLink {
 
 // The record of this very widget, or null once the label is gone (or names another window).
 WindowRecord* record_of(const WindowLink& link, GtkWidget* widget) {
-  WindowRecord* record = find_record(*link.app.state, link.label);
+  WindowRecord* record = find_record(link.app, link.label);
   return record && record->alive() && GTK_WIDGET(record->window) == widget ? record : nullptr;
 }
 
@@ -34,15 +34,15 @@ gboolean on_close_request(GtkWindow* window, gpointer data) {
   return gtk::guarded("the close request handler", FALSE, [&]() -> gboolean {
     const auto& link = *static_cast<WindowLink*>(data);
     if (!record_of(link, GTK_WIDGET(window))) return FALSE;
-    switch (core::close_requested(link.app, link.label)) {
-      case core::CloseOutcome::prevented: return TRUE;
-      case core::CloseOutcome::hide:
+    switch (report::close_asked(link.app, link.label)) {
+      case CloseOutcome::prevented: return TRUE;
+      case CloseOutcome::hide:
         if (WindowRecord* record = record_of(link, GTK_WIDGET(window))) {
           (void)record->hide();
           return TRUE;
         }
         return FALSE;
-      case core::CloseOutcome::close: return FALSE;
+      case CloseOutcome::close: return FALSE;
     }
     return FALSE;
   });
@@ -54,7 +54,7 @@ void on_active_change(GObject* object, GParamSpec*, gpointer data) {
     const auto& link = *static_cast<WindowLink*>(data);
     if (!record_of(link, GTK_WIDGET(object))) return;
     const bool active = gtk_window_is_active(GTK_WINDOW(object));
-    core::window_event(link.app, link.label, active ? WindowEventKind::focused : WindowEventKind::unfocused);
+    report::window_event(link.app, link.label, active ? WindowEventKind::focused : WindowEventKind::unfocused);
   });
 }
 
@@ -62,7 +62,7 @@ void on_active_change(GObject* object, GParamSpec*, gpointer data) {
 void on_toplevel_state(GObject* surface, GParamSpec*, gpointer data) {
   gtk::guarded("the window state handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
-    WindowRecord* record = find_record(*link.app.state, link.label);
+    WindowRecord* record = find_record(link.app, link.label);
     if (!record || !record->alive() || gtk_native_get_surface(GTK_NATIVE(record->window)) != GDK_SURFACE(surface))
       return;
     const GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
@@ -76,7 +76,7 @@ void on_toplevel_state(GObject* surface, GParamSpec*, gpointer data) {
 void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
   gtk::guarded("the window layout handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
-    WindowRecord* record = find_record(*link.app.state, link.label);
+    WindowRecord* record = find_record(link.app, link.label);
     if (!record || !record->alive() || gtk_native_get_surface(GTK_NATIVE(record->window)) != surface) return;
     x11::keep_max_size(record->window, record->surface);
   });
@@ -87,7 +87,7 @@ void on_surface_layout(GdkSurface* surface, int, int, gpointer data) {
 gboolean on_panel_xevent(GdkX11Display* display, gpointer xevent, gpointer data) {
   gtk::guarded("the panel's X event handler", [&] {
     const auto& link = *static_cast<WindowLink*>(data);
-    WindowRecord* record = find_record(*link.app.state, link.label);
+    WindowRecord* record = find_record(link.app, link.label);
     if (!record || !record->alive() || !record->panel) return;
     // Another client may destroy the panel's X window at any moment: what the keeper then asks
     // of it fails, and those errors are dropped (untrapped, GDK ends the program on them).
@@ -132,7 +132,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
     // core forgets the window, and the record itself goes once the loop is idle, since one of
     // its own operations may be what destroyed the widget.
     record->gone();
-    std::shared_ptr<BackendWindow> held = core::forget_window(*link.app.state, link.label);
+    std::shared_ptr<BackendWindow> held = report::window_gone(link.app, link.label);
     gtk::backend_of(link.app).when_idle([held] {});
   });
 }
@@ -242,7 +242,7 @@ void lay_out_unmapped(GtkWindow* window) {
 }
 
 // What an operation on a record whose widget is gone answers.
-Result<void> window_gone(const WindowRecord& record) { return fail(core::no_window_text(record.label)); }
+Result<void> window_gone(const WindowRecord& record) { return fail(report::no_window_text(record.label)); }
 
 }  // namespace
 

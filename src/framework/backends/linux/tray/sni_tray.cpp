@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "framework/backends/linux/glib_owners.hpp"
-#include "framework/core/app_core.hpp"
+#include "framework/core/backend/backend_events.hpp"
 #include "framework/core/menus/accelerator.hpp"
+#include "framework/core/menus/menu_actions.hpp"
 #include "framework/core/menus/menu_model.hpp"
-#include "framework/core/menus/menu_state.hpp"
 #include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework {
@@ -148,10 +148,10 @@ struct TrayBus {
 
 namespace {
 
-// The application's tables, while it lives.
-MenuState* state_of(const std::weak_ptr<core::AppCore>& app) {
+// The application's tray icon `rid`, while the application and the icon live.
+const TrayIcon* icon_of(const std::weak_ptr<core::AppCore>& app, std::uint64_t rid) {
   auto held = app.lock();
-  return held ? &menu_state(*held) : nullptr;
+  return held ? find_tray(report::tray_table(AppHandle{held}), rid) : nullptr;
 }
 
 void register_with_watcher(Exported& e) {
@@ -291,14 +291,14 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
                GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
   auto* e = static_cast<IconBusPtr*>(data)->get();
   auto held = e->app.lock();
-  const TrayIcon* icon = held ? find_tray(menu_state(*held).trays, e->rid) : nullptr;
+  const TrayIcon* icon = icon_of(e->app, e->rid);
   if (!icon) {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject", "gone");
     return;
   }
   const AppHandle app{held};
-  const MenuTable& menus = menu_state(*held).pages;
-  const KeyConventions& conventions = held->backend->conventions();
+  const MenuTable& menus = menu_table(app, MenuTree::pages);
+  const KeyConventions& conventions = report::backend_of(app).conventions();
   const TrayToolkit& toolkit = *e->toolkit;
   std::string m = method;
   if (std::string(interface) == "org.kde.StatusNotifierItem") {
@@ -387,8 +387,8 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
     if (m == "Event") g_dbus_method_invocation_return_value(invocation, nullptr);
     else g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
     if (m == "Event") g_variant_builder_clear(&errors);
-    if (toolkit.activate)
-      for (std::uint64_t rid : clicked) toolkit.activate(app, rid, owner);
+    // The core activates what was chosen: an event to the page, or a predefined item's action.
+    for (std::uint64_t rid : clicked) report::item_chosen(app, MenuTree::pages, rid, owner);
   } else if (m == "AboutToShow") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
   } else if (m == "AboutToShowGroup") {
@@ -402,8 +402,7 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar* interf
 GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
                           const gchar* name, GError** error, gpointer data) {
   auto* e = static_cast<IconBusPtr*>(data)->get();
-  MenuState* state = state_of(e->app);
-  const TrayIcon* icon = state ? find_tray(state->trays, e->rid) : nullptr;
+  const TrayIcon* icon = icon_of(e->app, e->rid);
   GVariant* value = nullptr;
   std::string n = name;
   if (icon && std::string(interface) == "org.kde.StatusNotifierItem") value = item_property(*icon, n);
@@ -489,12 +488,13 @@ void SniTray::follow(const AppHandle& app) {
   tb.toolkit = &toolkit;
   // The table's handler holds no handle of its own: the application owns the handler's state,
   // and, through its backend, this tray.
-  menu_state(app).trays.changed = [weak = std::weak_ptr<core::AppCore>(app.state), this](std::uint64_t rid) {
+  report::follow_trays(app, [weak = std::weak_ptr<core::AppCore>(app.state), this](std::uint64_t rid) {
     auto held = weak.lock();
     if (!held) return;
-    if (bus) tray_changed(*bus, menu_state(*held).trays, rid);
-  };
-  if (toolkit.follow_menus) toolkit.follow_menus(app);
+    if (bus) tray_changed(*bus, report::tray_table(AppHandle{held}), rid);
+  });
+  // The icons' menus change with their trees: the core follows the menu table and redraws.
+  follow_menus(app);
   tb.session = gtk::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!tb.session) return;
   tb.watch = g_bus_watch_name_on_connection(
@@ -509,14 +509,10 @@ void SniTray::follow(const AppHandle& app) {
 }
 
 void SniTray::menus_changed(const AppHandle& app, std::uint64_t root) {
-  MenuState& state = menu_state(app);
-  if (!find_node(state.pages, root)) {
-    drop_menu(state.trays, root);
-    return;
-  }
-  if (!bus) return;
+  // A tree closed: the core takes it off the icons, which then change.
+  if (!bus || !find_node(menu_table(app, MenuTree::pages), root)) return;
   for (auto& [rid, e] : bus->exported) {
-    const TrayIcon* icon = find_tray(state.trays, rid);
+    const TrayIcon* icon = find_tray(report::tray_table(app), rid);
     if (!icon || icon->menu != root) continue;
     ++e->shared->revision;
     emit(*e, menu_path, "com.canonical.dbusmenu", "LayoutUpdated", g_variant_new("(ui)", e->shared->revision, 0));

@@ -1,8 +1,9 @@
 // The tray host of every Linux backend: tray icons as StatusNotifierItems on the session bus, each
 // icon's menu exported beside it as com.canonical.dbusmenu, spoken directly over GDBus (GIO only,
 // no toolkit). What the toolkit does for it is small and handed in: the icon's menu popped up at
-// the point the tray host names, an exported item chosen, PNG bytes for a menu item's icon, and
-// the toolkit's menus set to follow the menu table. Main thread.
+// the point the tray host names, and PNG bytes for a menu item's icon; an exported item chosen
+// goes to the core, which also follows the menu table for it (core/menus/menu_actions.hpp).
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/core/commands/image_resources.hpp"
-#include "framework/core/menus/menu_host.hpp"
+#include "framework/core/backend/menu_host.hpp"
 #include "framework/core/menus/tray_model.hpp"
 
 namespace kestrin::framework {
@@ -22,13 +23,8 @@ namespace kestrin::framework {
 struct TrayToolkit {
   // Pops up the icon's menu at (x, y), screen coordinates, with no input event behind it.
   std::function<void(const AppHandle& app, const TrayIcon& icon, int x, int y)> popup;
-  // An item of the icon's exported menu chosen on the bus, for the window `owner`: its event to
-  // the page, or a predefined item's own action.
-  std::function<void(const AppHandle& app, std::uint64_t rid, const std::string& owner)> activate;
   // The image as PNG data; empty when it cannot be encoded.
   std::function<std::vector<std::uint8_t>(const Image& image)> png;
-  // The toolkit's menus follow the menu table from here on (they call menus_changed).
-  std::function<void(const AppHandle& app)> follow_menus;
 };
 
 // The tray's state on the bus (sni_tray.cpp): made when the tray group is first used.
@@ -41,8 +37,8 @@ struct SniTray final : TrayHost {
   SniTray& operator=(const SniTray&) = delete;
 
   void follow(const AppHandle& app) override;
-  // The menu tree `root` changed: the icons showing it announce their new layout; a tree no
-  // longer in the table is taken off the icons that showed it.
+  // The menu tree `root` changed: the icons showing it announce their new layout (a tree no
+  // longer in the table is taken off its icons by the core, which then reports them changed).
   void menus_changed(const AppHandle& app, std::uint64_t root);
 
   TrayToolkit toolkit;

@@ -1,7 +1,7 @@
 // What a backend gives the framework for keys: a key source that observes every key of the
 // desktop, and system-wide shortcut grabs. Both are in the desktop's terms (key-down and
 // flags-changed events with a modifier-flag word, framework/api/key_monitor.hpp; hotkeys), so
-// that the portable core decides what goes where (key_dispatch.hpp,
+// that the portable core decides what goes where (core/keys/key_dispatch.hpp,
 // commands/shortcut_commands.hpp) and a second source of the same events (a desktop's shortcut
 // service that reports a bound key going down and up) can feed the same dispatch.
 // Threads: main thread only; sinks are called there, from the main loop.

@@ -29,11 +29,15 @@
 
 namespace kestrin::framework {
 
-struct KeySource;     // framework/core/keys/key_source.hpp
+struct KeySource;     // framework/core/backend/key_source.hpp
 struct ShortcutGrabs;
-struct MenuHost;      // framework/core/menus/menu_host.hpp
+struct MenuHost;      // framework/core/backend/menu_host.hpp
 struct KeyConventions;  // framework/core/menus/accelerator.hpp
 struct TrayHost;
+
+// The application's main window, as the configuration labels it: on Linux it carries the
+// standard menu bar (and the site's application menu), and the sign-in prompts are its dialogs.
+inline constexpr std::string_view main_window_label = "main";
 
 // One window and its web view as the core asks a backend to build it. Both ways of creating a
 // window (from a configured definition, by label and attributes) end in one of these.
