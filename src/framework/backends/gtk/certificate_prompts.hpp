@@ -1,6 +1,7 @@
 // The prompts of a site's request for the user's certificate: the choice of a certificate and
-// the token's PIN, each a dialog modal to the window that owns it. Drawn by each GTK backend
-// (gtk3/gtk3_certificate_prompts.cpp, gtk4/gtk4_certificate_prompts.cpp); what they say comes from the core.
+// the token's PIN, each a dialog modal to the window that owns it. Drawn once for both GTK
+// versions (certificate_prompts.cpp, its few differing calls in compat/dialog_compat.hpp); what they
+// say comes from the core.
 //
 // Threads: main thread only.
 #pragma once

@@ -1,7 +1,8 @@
 // The shell's sign-in prompt as a window: a dialog modal to its parent that shows the prompt's
 // text (sign_in_prompts/sign_in_text.hpp), a user name and a password field that a screen reader
 // names by their labels, "Remember" only where it is offered, Sign In (Return) and Cancel
-// (Escape). Each GTK backend draws it with its own widgets (gtk3/gtk3_sign_in_dialog.cpp, gtk4/gtk4_sign_in_dialog.cpp).
+// (Escape). Drawn once for both GTK versions
+// (sign_in_dialog.cpp, its few differing calls in compat/dialog_compat.hpp).
 //
 // Threads: main thread only.
 #pragma once

@@ -22,4 +22,10 @@ void label_field(GtkWidget* label, GtkWidget* field, const std::string& mnemonic
   name_as_read(field, mnemonic_text);
 }
 
+void name_and_describe(GtkWidget* widget, const std::string& name, const std::string& description) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  atk_object_set_name(accessible, name.c_str());
+  atk_object_set_description(accessible, description.c_str());
+}
+
 }  // namespace kestrin::framework::gtk

@@ -13,4 +13,9 @@ void label_field(GtkWidget* label, GtkWidget* field, const std::string&) {
   gtk_accessible_update_relation(GTK_ACCESSIBLE(field), GTK_ACCESSIBLE_RELATION_LABELLED_BY, label, nullptr, -1);
 }
 
+void name_and_describe(GtkWidget* widget, const std::string& name, const std::string& description) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
+                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+}
+
 }  // namespace kestrin::framework::gtk

@@ -1,11 +1,12 @@
-// The certificate and PIN prompts on GTK 4: GtkDialogs modal to their own window's group, their
-// fields named for assistive technology through their labels.
+// The certificate and PIN prompts, on GTK 3 and GTK 4 alike: GtkDialogs modal to their own window's
+// group, their fields named for assistive technology through their labels.
 #include "framework/backends/gtk/certificate_prompts.hpp"
 
 #include <cstring>
 #include <memory>
 
 #include "framework/backends/gtk/accessible_names.hpp"
+#include "framework/backends/gtk/compat/dialog_compat.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 
@@ -39,10 +40,7 @@ GtkWidget* new_dialog(GtkWindow* parent, const std::string& title) {
     gtk_window_group_add_window(gtk_window_get_group(parent), GTK_WINDOW(dialog));
   }
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-  gtk_widget_set_margin_start(area, 12);
-  gtk_widget_set_margin_end(area, 12);
-  gtk_widget_set_margin_top(area, 12);
-  gtk_widget_set_margin_bottom(area, 12);
+  gtk::set_border(area, 12);
   gtk_box_set_spacing(GTK_BOX(area), 8);
   return dialog;
 }
@@ -55,10 +53,10 @@ GtkWidget* add_text(GtkWidget* dialog, const std::string& text, bool bold = fals
   } else {
     gtk_label_set_text(GTK_LABEL(label), text.c_str());
   }
-  gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+  gtk::wrap_label(GTK_LABEL(label));
   gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
-  gtk_box_append(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label);
+  gtk::append_child(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label);
   return label;
 }
 
@@ -70,7 +68,7 @@ void on_choice_response(GtkDialog* dialog, gint response, gpointer data) {
   }
   CertificateChoiceDone done = std::move(prompt->done);
   prompt->done = nullptr;
-  gtk_window_destroy(GTK_WINDOW(dialog));
+  gtk::destroy_window(GTK_WINDOW(dialog));
   gtk::guarded("the certificate prompt's answer", [&] {
     if (done) done(chosen);
   });
@@ -85,11 +83,11 @@ void on_pin_response(GtkDialog* dialog, gint response, gpointer data) {
   PinDone done = std::move(prompt->done);
   prompt->done = nullptr;
   gtk::guarded("the PIN prompt's answer", [&] {
-    if (done) done(response == GTK_RESPONSE_ACCEPT ? gtk_editable_get_text(GTK_EDITABLE(prompt->entry)) : nullptr);
+    if (done) done(response == GTK_RESPONSE_ACCEPT ? gtk::entry_text(GTK_WIDGET(prompt->entry)) : nullptr);
   });
   // The PIN goes no further: the field's buffer is emptied before the dialog goes.
   gtk_entry_buffer_delete_text(gtk_entry_get_buffer(prompt->entry), 0, -1);
-  gtk_window_destroy(GTK_WINDOW(dialog));
+  gtk::destroy_window(GTK_WINDOW(dialog));
 }
 
 }  // namespace
@@ -115,14 +113,13 @@ GtkWindow* show_certificate_prompt(GtkWindow* parent, const std::string& product
       gtk_widget_set_margin_bottom(label, 4);
       gtk_widget_set_tooltip_text(label, line.description.c_str());
       GtkWidget* row = gtk_list_box_row_new();
-      gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), label);
-      gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL, line.label.c_str(),
-                                     GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, line.description.c_str(), -1);
-      gtk_list_box_append(GTK_LIST_BOX(list), row);
+      gtk::set_row_child(GTK_LIST_BOX_ROW(row), label);
+      gtk::name_and_describe(row, line.label, line.description);
+      gtk_list_box_insert(GTK_LIST_BOX(list), row, -1);
     }
     GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    gtk_box_append(GTK_BOX(area), heading);
-    gtk_box_append(GTK_BOX(area), list);
+    gtk::append_child(GTK_BOX(area), heading);
+    gtk::append_child(GTK_BOX(area), list);
   }
   add_text(dialog, text.note);
   gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.none.c_str(), GTK_RESPONSE_REJECT), text.none);
@@ -137,7 +134,7 @@ GtkWindow* show_certificate_prompt(GtkWindow* parent, const std::string& product
   prompt->done = std::move(done);
   prompt->list = list ? GTK_LIST_BOX(list) : nullptr;
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_choice_response), std::move(prompt));
-  gtk_window_present(GTK_WINDOW(dialog));
+  gtk::show_with_contents(GTK_WINDOW(dialog));
   if (list) {
     gtk_widget_grab_focus(GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), 0)));
   }
@@ -156,10 +153,9 @@ GtkWindow* show_pin_prompt(GtkWindow* parent, const std::string& product, const 
   gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PIN);
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk::label_field(label, entry, "_" + text.field_label);  // what a screen reader calls it
-  gtk_widget_set_hexpand(entry, TRUE);
-  gtk_box_append(GTK_BOX(row), label);
-  gtk_box_append(GTK_BOX(row), entry);
-  gtk_box_append(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row);
+  gtk::append_child(GTK_BOX(row), label);
+  gtk::append_widening(GTK_BOX(row), entry);
+  gtk::append_child(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row);
   gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.cancel.c_str(), GTK_RESPONSE_CANCEL), text.cancel);
   gtk::name_by_text(gtk_dialog_add_button(GTK_DIALOG(dialog), text.confirm.c_str(), GTK_RESPONSE_ACCEPT), text.confirm);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -167,14 +163,14 @@ GtkWindow* show_pin_prompt(GtkWindow* parent, const std::string& product, const 
   prompt->done = std::move(done);
   prompt->entry = GTK_ENTRY(entry);
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_pin_response), std::move(prompt));
-  gtk_window_present(GTK_WINDOW(dialog));
+  gtk::show_with_contents(GTK_WINDOW(dialog));
   gtk_widget_grab_focus(entry);
   return GTK_WINDOW(dialog);
 }
 
 void close_prompt(GtkWindow* prompt) {
   // A dialog destroyed gives no response: its done never runs.
-  if (prompt) gtk_window_destroy(prompt);
+  if (prompt) gtk::destroy_window(prompt);
 }
 
 }  // namespace kestrin::framework

@@ -1,5 +1,5 @@
-// The sign-in prompt with GTK 4's widgets: each field's label is its mnemonic label and, for a
-// screen reader, the field's labelled-by relation (GtkAccessible).
+// The sign-in prompt, on GTK 3 and GTK 4 alike: each field's label is its mnemonic label and, for a
+// screen reader, the field's name (accessible_names.hpp says how on each).
 #include "framework/backends/gtk/sign_in_dialog.hpp"
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/backends/gtk/accessible_names.hpp"
+#include "framework/backends/gtk/compat/dialog_compat.hpp"
 #include "framework/backends/gtk/gobject.hpp"
 #include "framework/backends/linux/c_entry.hpp"
 
@@ -34,7 +35,7 @@ struct OpenPrompt {
 
 GtkWidget* text_label(const std::string& text, bool bold = false) {
   GtkWidget* label = gtk_label_new(text.c_str());
-  gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+  gtk::wrap_label(GTK_LABEL(label));
   gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   if (bold) {
@@ -46,13 +47,18 @@ GtkWidget* text_label(const std::string& text, bool bold = false) {
   return label;
 }
 
-void attach_labelled(GtkGrid* grid, int row, const std::string& label_text, GtkWidget* field) {
+// `field` (an entry or a password field), holding `value`, on the grid's row beside its label.
+GtkWidget* labelled_field(GtkGrid* grid, int row, const std::string& label_text, GtkWidget* field,
+                          const std::string& value) {
   GtkWidget* label = gtk_label_new_with_mnemonic(label_text.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 1);
+  gtk::set_entry_text(field, value.c_str());
+  gtk::activates_default(field);
   gtk_widget_set_hexpand(field, TRUE);
   gtk::label_field(label, field, label_text);
   gtk_grid_attach(grid, label, 0, row, 1, 1);
   gtk_grid_attach(grid, field, 1, row, 1, 1);
+  return field;
 }
 
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
@@ -62,17 +68,17 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     gtk::guarded("a sign-in prompt's answer", [&] {
       if (response == GTK_RESPONSE_OK) {
         Credentials credentials;
-        credentials.user = gtk_editable_get_text(GTK_EDITABLE(prompt.user));
-        credentials.password = gtk_editable_get_text(GTK_EDITABLE(prompt.password));
-        credentials.remember = prompt.remember && gtk_check_button_get_active(GTK_CHECK_BUTTON(prompt.remember));
-        gtk_editable_set_text(GTK_EDITABLE(prompt.password), "");
+        credentials.user = gtk::entry_text(prompt.user);
+        credentials.password = gtk::entry_text(prompt.password);
+        credentials.remember = prompt.remember && gtk::check_box_active(prompt.remember);
+        gtk::set_entry_text(prompt.password, "");
         prompt.done(&credentials);
       } else {
         prompt.done(nullptr);
       }
     });
   }
-  gtk_window_destroy(GTK_WINDOW(dialog));
+  gtk::destroy_window(GTK_WINDOW(dialog));
 }
 
 }  // namespace
@@ -91,10 +97,7 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
   GtkWidget* grid = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
   gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
-  gtk_widget_set_margin_start(grid, 12);
-  gtk_widget_set_margin_end(grid, 12);
-  gtk_widget_set_margin_top(grid, 12);
-  gtk_widget_set_margin_bottom(grid, 12);
+  gtk::set_border(grid, 12);
   int row = 0;
   auto line = [&](const std::string& words, bool bold = false) {
     if (words.empty()) return;
@@ -108,20 +111,15 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
   auto owned = std::make_unique<OpenPrompt>();
   OpenPrompt* prompt = owned.get();
   prompt->done = std::move(done);
-  prompt->user = gtk_entry_new();
-  gtk_editable_set_text(GTK_EDITABLE(prompt->user), content.user.c_str());
-  gtk_entry_set_activates_default(GTK_ENTRY(prompt->user), TRUE);
-  attach_labelled(GTK_GRID(grid), row++, text.user_label, prompt->user);
-  prompt->password = gtk_password_entry_new();
-  gtk_editable_set_text(GTK_EDITABLE(prompt->password), content.password.c_str());
-  g_object_set(prompt->password, "activates-default", TRUE, nullptr);
-  attach_labelled(GTK_GRID(grid), row++, text.password_label, prompt->password);
+  prompt->user = labelled_field(GTK_GRID(grid), row++, text.user_label, gtk_entry_new(), content.user);
+  prompt->password =
+      labelled_field(GTK_GRID(grid), row++, text.password_label, gtk::new_password_field(), content.password);
   if (content.offer_remember) {
     prompt->remember = gtk_check_button_new_with_mnemonic(text.remember_label.c_str());
     gtk::name_by_text(prompt->remember, text.remember_label);
     gtk_grid_attach(GTK_GRID(grid), prompt->remember, 1, row++, 1, 1);
   }
-  gtk_box_append(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), grid);
+  gtk::add_content_shown(GTK_DIALOG(dialog), grid);
 
   // Modal to the main window only: it and its dialogs form a group of their own, so the quick
   // panel keeps its gestures.
@@ -134,14 +132,14 @@ GtkWidget* open_sign_in_dialog(GtkWindow* parent, const SignInDialogContent& con
   }
   g_object_set_data(G_OBJECT(dialog), prompt_key, prompt);
   gtk::connect_owned(dialog, "response", G_CALLBACK(on_response), std::move(owned));
-  gtk_window_set_focus(GTK_WINDOW(dialog), content.user.empty() ? prompt->user : prompt->password);
+  gtk::focus_in(GTK_WINDOW(dialog), content.user.empty() ? prompt->user : prompt->password);
   gtk_window_present(GTK_WINDOW(dialog));
   return dialog;
 }
 
 void close_sign_in_dialog(GtkWidget* dialog) {
   if (auto* prompt = static_cast<OpenPrompt*>(g_object_get_data(G_OBJECT(dialog), prompt_key))) prompt->answered = true;
-  gtk_window_destroy(GTK_WINDOW(dialog));
+  gtk::destroy_window(GTK_WINDOW(dialog));
 }
 
 }  // namespace kestrin::framework
